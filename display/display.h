@@ -1,0 +1,77 @@
+// Spectrum display: the plot frame and axis with its break at 2000 cm-1,
+// curves and legend lines, the cursor readout and peak picking, and the
+// addition and subtraction of spectra.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app.h"
+#include "ui/ui.h"
+
+// ---------------------------------------------------------------------------
+// Plot frame and spectrum drawing
+// ---------------------------------------------------------------------------
+
+constexpr int16_t AXIS_BREAK = 2000;
+constexpr float AXIS_RATIO = 2.0f;
+constexpr float TICK_BASE = 10.0f;
+constexpr float TICK_LIMIT = 50.0f;
+constexpr int MAX_TICKS = 20;
+
+constexpr int DRAW_BLANK = -1;
+constexpr int DRAW_ALL_DOTTED = -2;
+constexpr int DRAW_ALL_SOLID = 100;
+constexpr int DRAW_THUMBNAIL = 200;
+
+struct PlotArea {
+  int16_t left_x;
+  int16_t top_y;
+  int16_t right_x;
+  int16_t bottom_y;
+};
+extern PlotArea plot_area;
+
+struct AxisMap {
+  float scale_high;
+  float scale_low;
+  int16_t break_x;
+};
+extern AxisMap axis_map;
+
+void draw_plot_frame();
+void draw_spectra(int first, int end, int mode, int write_mode);
+int compute_ticks(float range_high, float range_low, float* values, char (*labels)[7]);
+// The axis mapping of draw_spectra alone, for the current plot_area, range
+// and x_shift (draw_spectra calls it first).
+void compute_axis_map();
+int16_t wavenumber_to_pixel(float w);
+float pixel_to_wavenumber(int x);
+void draw_xor_line(int x1, int y1, int x2, int y2, int colour);
+void clear_legend_line(int slot);
+void draw_legend_text(int slot, int dx, const char* text);
+void show_readout(int colour, const char* text);
+void show_bottom_message(int colour, const char* text);
+
+// ---------------------------------------------------------------------------
+// Cursor readout and peak picking
+// ---------------------------------------------------------------------------
+
+constexpr int ALL_PEAKS_SIZE = MAX_SLOTS * PEAK_LIMIT;
+extern int16_t all_peaks_slot[ALL_PEAKS_SIZE];
+extern int16_t all_peaks_wavenumber[ALL_PEAKS_SIZE];
+
+KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar);
+void show_cursor_values(float wavenumber, int colour);
+int find_peaks(int first, int last, const uint16_t* levels);
+void sort_peaks();
+KeyCode step_through_peaks(const int16_t* wavenumbers, int count, const int16_t* slots, int slot,
+                           const KeyBar& key_bar);
+
+// ---------------------------------------------------------------------------
+// Spectrum arithmetic
+// ---------------------------------------------------------------------------
+
+int combine_spectra(int active, int sign);
+void common_range(int slot);
+int16_t rescale_computed(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                         SpectrumSlot& slot);

@@ -1,0 +1,51 @@
+// Spectrum file formats: the PE SP and JCAMP-DX readers with their type
+// checks, the dispatch by extension, the rewriting of a file's title, and a
+// writer of PE SP files (fixtures, converters).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "app/app.h"
+
+// ---------------------------------------------------------------------------
+// PE SP files
+// ---------------------------------------------------------------------------
+
+int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                     SpectrumSlot& slot);
+int32_t check_sp_file(const char* path, char* text);
+
+// What the writer puts into a PE SP file of the layout the reader expects
+// (text header with the title on line 9 and the end abscissa on line 10, a
+// "#GR" block, "#DATA", then little-endian 32-bit ordinates).
+struct SpFileContents {
+  const char* title;          // line 9
+  bool absorbance;            // ordinate unit line "A" or "%T"
+  double first_x;             // abscissa of the first ordinate
+  double last_x;              // abscissa of the last ordinate (line 10)
+  double factor;              // ordinate = raw * factor (percent for %T)
+  std::span<const int32_t> raw_ordinates;
+};
+// Writes the file through a temporary name and renames it into place.
+// Returns 0, or -1 with the DOS error (nothing is left behind on failure).
+int write_sp_file(const char* path, const SpFileContents& contents);
+
+// ---------------------------------------------------------------------------
+// JCAMP-DX files
+// ---------------------------------------------------------------------------
+
+int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                     SpectrumSlot& slot);
+int32_t check_dx_file(const char* path, char* text);
+
+// ---------------------------------------------------------------------------
+// Dispatch, type check and title editing
+// ---------------------------------------------------------------------------
+
+int16_t load_spectrum_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                           SpectrumSlot& slot);
+int32_t check_spectrum_file(const char* path, char* text);
+int16_t edit_title(const char* path, const char* new_title);
+int16_t edit_sp_title(const char* path, const char* new_title);
+int16_t edit_dx_title(const char* path, const char* new_title);

@@ -1,0 +1,112 @@
+// Spectral library and search: library files (DLB) with their index (LDJ)
+// and stamp (LCJ), the library reader, the external sort of index files, the
+// paged list screens with thumbnail preview, and the search with its scoring.
+// Sections: records; library files; index sort; list screens; search.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app.h"
+#include "ui/ui.h"
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+constexpr int INDEX_ENTRY_SIZE = 42;
+constexpr int32_t RESYNC_BACKOFF = 120;
+
+#pragma pack(push, 1)
+struct IndexEntry {
+  uint8_t name_kind;
+  char name[13];
+  int32_t entry_position;
+  uint8_t unused_18;
+  uint8_t comment_kind;
+  char comment_key[21];
+  uint8_t end_byte;
+};
+struct IndexStamp {
+  uint16_t stamp_time;
+  int16_t entry_count;
+};
+#pragma pack(pop)
+static_assert(sizeof(IndexEntry) == INDEX_ENTRY_SIZE);
+static_assert(sizeof(IndexStamp) == 4);
+
+// ---------------------------------------------------------------------------
+// Library files and the library reader
+// ---------------------------------------------------------------------------
+
+int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int32_t position,
+                     int single);
+int16_t refresh_library_index(const char* name);
+int16_t build_library_index(const char* name, int index_handle);
+
+// One record as the library builder writes it (ordinates 1..255,
+// transmittance, from first_wavenumber towards last_wavenumber).
+struct LibraryRecordContents {
+  char name[7];               // six characters (padded with blanks)
+  int16_t first_wavenumber;
+  int16_t last_wavenumber;
+  const char* comment;        // at most 72 characters
+  const uint8_t* ordinates;
+  int16_t point_count;
+};
+// Writes the "DISP" header of a new library into an open, empty file.
+int write_library_header(int handle);
+// Appends one record at the handle's current position. 0, or -1 on a failed write.
+int write_library_record(int handle, const LibraryRecordContents& record);
+
+// ---------------------------------------------------------------------------
+// External sort of index files
+// ---------------------------------------------------------------------------
+
+int sort_index_file(const char* source, int output_handle, int record_size, int key_offset,
+                    int key_length, int position = 0);
+
+// ---------------------------------------------------------------------------
+// Index list screens and library contents
+// ---------------------------------------------------------------------------
+
+// The listing routine of a list screen: takes the source text, returns the
+// number of entries (or -1 to ask for a retry with "*.*").
+using ListingRoutine = int (*)(char* source);
+
+char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_position,
+                      int32_t& index_position, KeyCode& ending_key, char* source, int mode,
+                      const KeyBar& bar);
+int pick_from_list(const char* source, int count, char (*first_texts)[22],
+                   char (*second_texts)[22], const int32_t* positions, int mode,
+                   KeyCode& ending_key, const KeyBar& bar);
+void draw_list_item(char (*texts_a)[22], char (*texts_b)[22], int mode, int entry, int position);
+KeyCode preview_item(const char* source, int position, int first_slot, int slot, const char* name,
+                     int32_t entry_position);
+// refresh_library_index adapted to the listing routine's signature.
+int library_listing(char* source);
+
+// ---------------------------------------------------------------------------
+// Search and scoring
+// ---------------------------------------------------------------------------
+
+constexpr float LEVEL_FRACTION = 0.95f;
+constexpr int MATCH_CAPACITY = 51;
+
+struct MatchPlace {
+  char title[TITLE_SIZE];
+  int32_t entry_position;
+  float score;
+};
+extern float slot_scores[MAX_SLOTS];
+extern MatchPlace match_list[MATCH_CAPACITY];
+
+// F7 of the workspace: the search menu and everything it drives. Returns
+// when the user leaves the search; the caller redraws.
+void run_search();
+int16_t search_files();
+int16_t search_libraries(const char* pattern);
+void score_candidate(float* scores, const float* high_ends, const float* low_ends);
+float window_score(int reference, int candidate, float high_end, float low_end);
+int rank_slots(float* scores);
+// Writes the match list to "%s\matches.lst" of home_dir. 0, or -1.
+int write_match_list();
