@@ -213,6 +213,7 @@ enum DosError : int {
   DOS_EIO = 29,        // "Read fault" / I/O error
   DOS_EEXIST = 80,     // "File already exists"
   DOS_ENOEXEC = 11,    // "Exec format error"
+  DOS_ENOTSAME = 17,   // "Not same device" (rename across drives)
   DOS_E2BIG = 20,      // "Arg list too big"
   DOS_ENOSPC = 28,     // "No space left on device"
   DOS_ENAME = 123,     // "Invalid file name"
