@@ -37,7 +37,7 @@ int dos_delete(const char* path) {
   if (resolve(path, r) != 0) return -1;
   if (r.is_root() || device_of(r.name) != Device::None) return fail(DOS_EACCES);
   if (!r.entry) return fail(DOS_ENOENT);
-  if (r.entry->kind == Kind::Directory) return fail(DOS_EACCES);
+  if (r.entry->kind != Kind::File) return fail(DOS_EACCES);
   // A read-only file stays, as DOS keeps it.
   if (r.entry->kind == Kind::File && (attributes_of(*r.entry, r.host_path()) & FA_RDONLY)) return fail(DOS_EACCES);
   if (unlink(r.host_path().c_str()) != 0) return fail_host(errno, r.drive, true);

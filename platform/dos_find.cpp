@@ -119,8 +119,15 @@ std::string label_name(const std::string& label) {
 int dos_find_first(const char* pattern, int attributes, DosFind* found) {
   if (!found) return fail(DOS_EINVAL);
   end_search(found);
+  // "DIR\.." names the entry `..` of DIR, not the folder it leads to.
+  std::string text = pattern ? pattern : "";
+  size_t cut = text.find_last_of("\\/:");
+  std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
+  bool dot_entry = last == "." || last == "..";
+  if (dot_entry) text = text.substr(0, text.size() - last.size()) + "*.*";
   Resolved r;
-  if (resolve(pattern, r) != 0) return -1;
+  if (resolve(text.c_str(), r) != 0) return -1;
+  if (dot_entry) r.name = last;
   if (attributes == FA_LABEL) {
     const std::string& label = drive(r.drive).label;
     if (label.empty()) return fail(DOS_ENOENT);

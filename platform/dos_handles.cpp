@@ -40,6 +40,7 @@ struct Handle {
 
   int64_t position() const { return base + (next - buffer.get()) + static_cast<int64_t>(pending); }
   void drop_read() {
+    if (pending) return;   // a write buffer holds nothing read
     base = position();
     next = end = buffer.get();
   }
