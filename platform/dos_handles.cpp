@@ -20,11 +20,20 @@ using namespace dos;
 
 constexpr int FIRST_HANDLE = 5;    // 0..4 are DOS's standard devices
 constexpr int MAX_HANDLES = 32;
+
+// The read cursors of all handles sit in one table, so dos_read_byte
+// finds a buffered byte with one index and one compare.
+struct Cursor {
+  const uint8_t* next;
+  const uint8_t* end;
+};
+Cursor cursors[MAX_HANDLES];
 constexpr size_t BUFFER_SIZE = 64 * 1024;
 
 // The buffer holds either bytes read from the file (cursor `next`, limit
-// `end`) or bytes written and not yet on disk (`pending`), never both. The
-// position in the file is base + (next - buffer) + pending.
+// `end`, kept in the cursor table) or bytes
+// written and not yet on disk (`pending`), never both. The position in the
+// file is base + (next - buffer) + pending.
 struct Handle {
   Device device = Device::None;
   int fd = -1;
@@ -33,16 +42,17 @@ struct Handle {
   bool can_write = false;
   bool append = false;
   int64_t base = 0;
-  uint8_t* next = nullptr;
-  uint8_t* end = nullptr;
+  Cursor* cursor = nullptr;
   size_t pending = 0;
   std::unique_ptr<uint8_t[]> buffer;
 
-  int64_t position() const { return base + (next - buffer.get()) + static_cast<int64_t>(pending); }
+  int64_t position() const { return base + (cursor->next - buffer.get()) + static_cast<int64_t>(pending); }
+  size_t buffered() const { return static_cast<size_t>(cursor->end - cursor->next); }
+  void empty_buffer() { cursor->next = cursor->end = buffer.get(); }
   void drop_read() {
     if (pending) return;   // a write buffer holds nothing read
     base = position();
-    next = end = buffer.get();
+    empty_buffer();
   }
 };
 
@@ -60,12 +70,11 @@ Handle* handle_of(int h) {
 int add_handle(std::unique_ptr<Handle> handle) {
   for (int i = 0; i < MAX_HANDLES; ++i) {
     if (!table[i]) {
+      handle->cursor = &cursors[i];
+      handle->cursor->next = handle->cursor->end = nullptr;
       if (handle->device == Device::None) {
         handle->buffer.reset(new uint8_t[BUFFER_SIZE]);
-        handle->next = handle->end = handle->buffer.get();
-      } else {
-        static uint8_t none;
-        handle->next = handle->end = &none;
+        handle->empty_buffer();
       }
       table[i] = handle.release();
       return FIRST_HANDLE + i;
@@ -125,7 +134,7 @@ int refill(Handle& h) {
   h.drop_read();
   ssize_t n = read_at(h, h.buffer.get(), BUFFER_SIZE, h.base);
   if (n < 0) return -1;
-  h.end = h.buffer.get() + n;
+  h.cursor->end = h.buffer.get() + n;
   return static_cast<int>(n);
 }
 
@@ -215,6 +224,7 @@ int dos_close(int handle) {
     if (flush(*h) != 0) result = -1;
     if (close(h->fd) != 0 && result == 0) result = fail_host(errno, h->drive, true);
   }
+  h->cursor->next = h->cursor->end = nullptr;
   table[handle - FIRST_HANDLE] = nullptr;
   delete h;
   return result;
@@ -222,7 +232,10 @@ int dos_close(int handle) {
 
 int dos_read_byte(int handle) {
   unsigned i = static_cast<unsigned>(handle - FIRST_HANDLE);
-  if (i < MAX_HANDLES && table[i] && table[i]->next < table[i]->end) return *table[i]->next++;
+  if (i < MAX_HANDLES) {
+    Cursor& c = cursors[i];
+    if (c.next < c.end) return *c.next++;
+  }
   uint8_t byte;
   return dos_read(handle, &byte, 1) == 1 ? byte : -1;
 }
@@ -236,11 +249,11 @@ int dos_read(int handle, void* buf, unsigned count) {
   uint8_t* out = static_cast<uint8_t*>(buf);
   size_t done = 0;
   while (done < count) {
-    size_t have = static_cast<size_t>(h->end - h->next);
+    size_t have = h->buffered();
     if (have > 0) {
       size_t n = have < count - done ? have : count - done;
-      memcpy(out + done, h->next, n);
-      h->next += n;
+      memcpy(out + done, h->cursor->next, n);
+      h->cursor->next += n;
       done += n;
       continue;
     }
@@ -293,13 +306,13 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     return fail(DOS_EINVAL);
   }
   if (target < 0 || target > INT32_MAX) return fail(DOS_EINVAL);
-  if (h->pending == 0 && target >= h->base && target <= h->base + (h->end - h->buffer.get())) {
-    h->next = h->buffer.get() + (target - h->base);   // inside what is buffered: no system call
+  if (h->pending == 0 && target >= h->base && target <= h->base + (h->cursor->end - h->buffer.get())) {
+    h->cursor->next = h->buffer.get() + (target - h->base);   // inside what is buffered: no system call
     return static_cast<int32_t>(target);
   }
   if (flush(*h) != 0) return -1;
   h->base = target;
-  h->next = h->end = h->buffer.get();
+  h->empty_buffer();
   return static_cast<int32_t>(target);
 }
 
@@ -324,7 +337,7 @@ int dos_eof(int handle) {
   Handle* h = handle_of(handle);
   if (!h) return -1;
   if (h->device != Device::None) return 1;
-  if (h->next < h->end) return 0;
+  if (h->buffered() > 0) return 0;
   int64_t at = h->position();
   int32_t length = dos_length(handle);
   if (length < 0) return -1;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dos_internal.h"
@@ -110,11 +111,19 @@ void assign_names(std::vector<Entry>& entries) {
       if (taken.insert(name).second) e.dos = name;
     }
   }
+  // Where each alias stem goes on counting, so that a folder of thousands
+  // of similar long names does not try ~1, ~2 ... again for every name. The
+  // numbers below a stem's counter are all taken, so this still finds the
+  // smallest free number.
+  std::unordered_map<std::string, int> next_number;
   for (Entry& e : entries) {
     if (!e.dos.empty()) continue;
     std::string base, ext;
     split_alias_parts(e.host, base, ext);
-    for (int n = 1;; ++n) {
+    base = base.substr(0, 8);
+    int& n = next_number[base + "." + ext];
+    for (;;) {
+      ++n;
       std::string tail = "~" + std::to_string(n);
       std::string name = base.substr(0, 8 - tail.size()) + tail;
       if (!ext.empty()) name += "." + ext;
