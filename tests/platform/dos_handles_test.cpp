@@ -2,6 +2,7 @@
 // times, whole-file operations, a full disk, and the NUL and PRN devices.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,6 +190,38 @@ TEST_F(DosHandles, FullDiskIsReported) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// On real small and read-only media (tmpfs mounts; skipped where this
+// process may not mount): a full disk and a write-protected one.
+TEST_F(DosHandles, FullAndWriteProtectedMedia) {
+  std::string small = root + "/small", ro = root + "/ro";
+  std::filesystem::create_directories(small);
+  std::filesystem::create_directories(ro);
+  struct Unmount {
+    std::vector<std::string> points;
+    ~Unmount() {
+      for (const std::string& p : points) umount2(p.c_str(), MNT_DETACH);
+    }
+  } unmount;
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  unmount.points.push_back(small);
+  if (mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+  unmount.points.push_back(ro);
+  dos_set_drive_map(("A=" + ro + ";B=" + small).c_str());
+  std::string block(100000, 'x');
+  int h = dos_create("B:\FULL.DAT", FA_ARCH);
+  ASSERT_GE(h, 0);
+  int wrote = dos_write(h, block.data(), static_cast<unsigned>(block.size()));
+  EXPECT_EQ(wrote, -1);
+  EXPECT_EQ(dos_last_error(), DOS_ENOSPC);
+  EXPECT_STREQ(dos_error_text(DOS_ENOSPC), "No space left on device");
+  dos_close(h);
+  EXPECT_TRUE(critical_errors.empty());   // a full disk is an ordinary error
+
+  EXPECT_EQ(dos_create("A:\NEW.DAT", FA_ARCH), -1);
+  EXPECT_EQ(dos_mkdir("A:\NEWDIR"), -1);
+  EXPECT_EQ(critical_errors, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}}));   // write protect, drive A
 }
 
 TEST_F(DosHandles, NulOnReadyAndNotReadyDrives) {

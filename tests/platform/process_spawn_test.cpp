@@ -76,6 +76,47 @@ TEST_F(DosSpawn, BareNameFromCurrentDirectoryThenHomeRoot) {
   EXPECT_NE(read_report().find("|cwd=C:\\SUB|"), std::string::npos);
 }
 
+// A program started from a shell: C: is TELVAN_HOME (or the working
+// directory), the working directory inside it is C's current directory.
+TEST_F(DosSpawn, StartUpDriveAndDirectoryFromTheEnvironment) {
+  std::filesystem::create_directories(host("Work Area"));
+  std::filesystem::create_directories(root + "/d/elsewhere");
+  struct Case {
+    std::string work_dir;
+    std::vector<std::string> env;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {host("Work Area"), {"TELVAN_HOME=" + host("")}, "|cwd=C:\\WORKAR~1|drive=2|"},
+      {host("Work Area"), {}, "|cwd=C:\\|drive=2|"},   // C: is the start-up folder itself
+      {root + "/d/elsewhere", {"TELVAN_HOME=" + host("")}, "|cwd=C:\\|drive=2|"},
+      {root, {"TELVAN_DRIVES=C=" + host("") + ";D=" + root + "/d"}, "|cwd=C:\\|drive=2|"},
+      {root, {"TELVAN_DRIVES=D=" + root + "/d", "TELVAN_CWD=D:\\ELSEWH~1"}, "|cwd=D:\\ELSEWH~1|drive=3|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::filesystem::remove(report);
+    std::vector<std::string> env_text = {"TELVAN_TEST_CHILD=" + report, "HOME=" + root + "/d"};
+    env_text.insert(env_text.end(), c.env.begin(), c.env.end());
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string exe = host("CHILD.EXE");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(c.work_dir.c_str()) != 0) _exit(99);
+      char* argv[] = {exe.data(), nullptr};
+      execve(exe.c_str(), argv, env.data());
+      _exit(98);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_NE(read_report().find(c.expected), std::string::npos) << read_report();
+  }
+}
+
 TEST_F(DosSpawn, ProgramsThatCannotStart) {
   write_host("TEXT.TXT", "not a program");
   write_host("BAD.EXE", "\x01\x02 no known format");
