@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -68,6 +69,10 @@ Handle* handle_of(int h) {
 }
 
 int add_handle(std::unique_ptr<Handle> handle) {
+  // As DOS does at a program's end, bytes still pending in open handles
+  // reach their files.
+  static const bool flush_at_exit = atexit(flush_all_handles) == 0;
+  (void)flush_at_exit;
   for (int i = 0; i < MAX_HANDLES; ++i) {
     if (!table[i]) {
       handle->cursor = &cursors[i];
