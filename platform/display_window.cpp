@@ -1,0 +1,162 @@
+// The SDL window: the picture scaled by whole numbers to fit a resizable
+// window (black margins), Alt+Enter for full screen, the mouse pointer
+// drawn over the presented copy only, and the window's events turned into
+// BIOS key words and mouse driver input.
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/display_internal.h"
+#include "platform/platform.h"
+
+namespace gfx {
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+std::string failure;
+uint32_t argb[MAX_PIXELS];
+int shown_width = SCREEN_WIDTH, shown_height = VGA_HEIGHT;
+
+int initial_scale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int scale = 1;
+  while (SCREEN_WIDTH * (scale + 1) <= usable.w * 9 / 10 && VGA_HEIGHT * (scale + 1) <= usable.h * 9 / 10) ++scale;
+  return scale;
+}
+
+void toggle_full_screen() {
+  const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  pointer_changed();
+}
+
+int driver_button(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+bool window_is_open() { return window != nullptr; }
+const char* window_failure_reason() { return failure.c_str(); }
+
+bool window_open() {
+  if (window) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    failure = SDL_GetError();
+    return false;
+  }
+  const int scale = initial_scale();
+  window = SDL_CreateWindow("TELVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * scale,
+                            VGA_HEIGHT * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer)
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                                VGA_HEIGHT);
+  if (!texture) {
+    failure = SDL_GetError();
+    window_close();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, VGA_HEIGHT);
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+void window_close() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  window = nullptr;
+}
+
+void window_show(const Picture& picture, bool with_pointer, int pointer_x, int pointer_y) {
+  if (!window) return;
+  const int w = std::min(picture.width, SCREEN_WIDTH), h = std::min(picture.height, VGA_HEIGHT);
+  for (int i = 0; i < w * h; ++i) argb[i] = 0xFF000000u | EGA_PALETTE[picture.pixels[i] & 15];
+  if (with_pointer) {
+    // The driver's masks: keep where the screen mask is set, then invert
+    // where the cursor mask is set (bit 15 the leftmost pixel).
+    const uint16_t* masks = mouse_cursor_masks();
+    int hot_x = 0, hot_y = 0;
+    mouse_cursor_hot_spot(&hot_x, &hot_y);
+    for (int r = 0; r < 16; ++r) {
+      const int y = pointer_y - hot_y + r;
+      if (y < 0 || y >= h) continue;
+      for (int c = 0; c < 16; ++c) {
+        const int x = pointer_x - hot_x + c;
+        if (x < 0 || x >= w) continue;
+        const int bit = 0x8000 >> c;
+        int index = picture.pixels[y * picture.width + x] & 15;
+        if (!(masks[r] & bit)) index = 0;
+        if (masks[16 + r] & bit) index ^= 15;
+        argb[y * w + x] = 0xFF000000u | EGA_PALETTE[index];
+      }
+    }
+  }
+  if (w != shown_width || h != shown_height) {
+    SDL_RenderSetLogicalSize(renderer, w, h);
+    shown_width = w;
+    shown_height = h;
+  }
+  const SDL_Rect area{0, 0, w, h};
+  SDL_UpdateTexture(texture, &area, argb, w * 4);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, &area, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+void window_pump_events() {
+  if (!window) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    note_input_activity();
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_requested = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested = true;
+        pointer_changed();   // exposed, resized: show the picture again
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = e.key.keysym.sym;
+        const int mods = e.key.keysym.mod;
+        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
+          if (!e.key.repeat) toggle_full_screen();
+          break;
+        }
+        if (const uint16_t word = bios_key_word(key, mods)) key_queue_push(word);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        mouse_live_motion(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        mouse_live_motion(e.button.x, e.button.y);
+        mouse_live_button(driver_button(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace gfx

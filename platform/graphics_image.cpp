@@ -1,0 +1,82 @@
+// Image blocks of screen rectangles: a 4-byte header (width, height as
+// little-endian 16-bit counts) and then the rows, two pixels a byte, the
+// left pixel in the high half, each row padded to a whole byte.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/display_internal.h"
+#include "platform/graphics_internal.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr int32_t BLOCK_LIMIT = 65536;   // what a 16-bit allocator can hand out
+constexpr int HEADER_BYTES = 4;
+
+int32_t block_bytes(int width, int height) {
+  return HEADER_BYTES + static_cast<int32_t>((width + 1) / 2) * height;
+}
+
+}  // namespace
+
+int32_t image_size(int left, int top, int right, int bottom) {
+  const int64_t width = std::abs(static_cast<int64_t>(right) - left) + 1;
+  const int64_t height = std::abs(static_cast<int64_t>(bottom) - top) + 1;
+  const int64_t bytes = HEADER_BYTES + (width + 1) / 2 * height;
+  return bytes >= BLOCK_LIMIT ? IMAGE_TOO_LARGE : static_cast<int32_t>(bytes);
+}
+
+void get_image(int left, int top, int right, int bottom, void* block) {
+  if (!block) return;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const int width = right - left + 1, height = bottom - top + 1;
+  if (block_bytes(width, height) >= BLOCK_LIMIT) return;
+  auto* out = static_cast<uint8_t*>(block);
+  out[0] = static_cast<uint8_t>(width & 0xFF);
+  out[1] = static_cast<uint8_t>(width >> 8);
+  out[2] = static_cast<uint8_t>(height & 0xFF);
+  out[3] = static_cast<uint8_t>(height >> 8);
+  uint8_t* row = out + HEADER_BYTES;
+  const int row_bytes = (width + 1) / 2;
+  for (int j = 0; j < height; ++j, row += row_bytes) {
+    std::fill(row, row + row_bytes, 0);
+    const int y = top + j + state.view.top;
+    for (int i = 0; i < width; ++i) {
+      const int x = left + i + state.view.left;
+      int colour = 0;
+      if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < frame_height) colour = frame[y * SCREEN_WIDTH + x];
+      row[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? colour << 4 : colour);
+    }
+  }
+}
+
+void put_image(int left, int top, const void* block, int write_mode) {
+  if (!block) return;
+  end_chain();
+  const auto* in = static_cast<const uint8_t*>(block);
+  const int width = in[0] | (in[1] << 8);
+  const int height = in[2] | (in[3] << 8);
+  const uint8_t* row = in + HEADER_BYTES;
+  const int row_bytes = (width + 1) / 2;
+  int clip_left = 0, clip_top = 0, clip_right = SCREEN_WIDTH - 1, clip_bottom = frame_height - 1;
+  if (state.view.clip) {
+    clip_left = std::max(clip_left, state.view.left);
+    clip_top = std::max(clip_top, state.view.top);
+    clip_right = std::min(clip_right, state.view.right);
+    clip_bottom = std::min(clip_bottom, state.view.bottom);
+  }
+  for (int j = 0; j < height; ++j, row += row_bytes) {
+    const int y = top + j + state.view.top;
+    if (y < clip_top || y > clip_bottom) continue;
+    for (int i = 0; i < width; ++i) {
+      const int x = left + i + state.view.left;
+      if (x < clip_left || x > clip_right) continue;
+      const int colour = i % 2 == 0 ? row[i / 2] >> 4 : row[i / 2] & 15;
+      uint8_t& pixel = frame[y * SCREEN_WIDTH + x];
+      pixel = static_cast<uint8_t>(write_mode == XOR_PUT ? (pixel ^ colour) & 15 : colour);
+    }
+  }
+  ++draw_generation;
+}

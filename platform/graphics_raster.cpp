@@ -1,0 +1,225 @@
+// Lines, rectangles, bars, filled polygons and single pixels.
+//
+// Every primitive first collects its pixels in a PixelSet (each pixel once,
+// clipped), then writes them in the write mode. Lines, line_to/line_rel,
+// rectangles and polygons follow the write mode; bars, clearing, pixels and
+// text always copy, as the old graphics library did (the program clears
+// legend lines while exclusive-or drawing is in force).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/display_internal.h"
+#include "platform/graphics_internal.h"
+
+namespace gfx {
+
+static uint32_t mark_store[MAX_PIXELS];
+static uint8_t colour_store[MAX_PIXELS];
+
+uint32_t* PixelSet::marks() { return mark_store; }
+uint8_t* PixelSet::colours() { return colour_store; }
+
+PixelSet::PixelSet() { points_.reserve(4096); }
+
+void PixelSet::begin(bool continue_chain) {
+  points_.clear();
+  if (!continue_chain && ++stamp_ == 0) {   // wrapped: forget every old mark
+    std::fill(std::begin(mark_store), std::end(mark_store), 0u);
+    stamp_ = 1;
+  }
+  clip_left_ = 0;
+  clip_top_ = 0;
+  clip_right_ = SCREEN_WIDTH - 1;
+  clip_bottom_ = frame_height - 1;
+  if (state.view.clip) {
+    clip_left_ = std::max(clip_left_, state.view.left);
+    clip_top_ = std::max(clip_top_, state.view.top);
+    clip_right_ = std::min(clip_right_, state.view.right);
+    clip_bottom_ = std::min(clip_bottom_, state.view.bottom);
+  }
+}
+
+void PixelSet::apply(int write_mode) {
+  if (points_.empty()) return;
+  if (write_mode == XOR_PUT) {
+    for (int p : points_) frame[p] = static_cast<uint8_t>((frame[p] ^ colour_store[p]) & 15);
+  } else {
+    for (int p : points_) frame[p] = colour_store[p];
+  }
+  ++draw_generation;
+}
+
+PixelSet& pixel_set() {
+  static PixelSet set;
+  return set;
+}
+
+static int clamp16(int v) { return std::clamp(v, -32768, 32767); }
+
+int add_line(PixelSet& set, int x1, int y1, int x2, int y2, int colour, int phase, bool skip_first) {
+  x1 = clamp16(x1) + state.view.left;
+  y1 = clamp16(y1) + state.view.top;
+  x2 = clamp16(x2) + state.view.left;
+  y2 = clamp16(y2) + state.view.top;
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  const bool mostly_horizontal = dx >= dy;
+  const bool thick = state.thickness == THICK_WIDTH;
+  const unsigned pattern = state.pattern;
+  int err = dx - dy;
+  int x = x1, y = y1;
+  bool first = true;
+  for (;;) {
+    if (!(first && skip_first)) {
+      if ((pattern >> (15 - (phase & 15))) & 1u) {
+        if (!thick) {
+          set.add(x, y, colour);
+        } else if (mostly_horizontal) {
+          set.add(x, y - 1, colour);
+          set.add(x, y, colour);
+          set.add(x, y + 1, colour);
+        } else {
+          set.add(x - 1, y, colour);
+          set.add(x, y, colour);
+          set.add(x + 1, y, colour);
+        }
+      }
+      phase = (phase + 1) & 15;
+    }
+    first = false;
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  return phase;
+}
+
+// Adds a closed outline through n points (viewport-relative) as one run.
+static void add_outline(PixelSet& set, int n, const int* xy, int colour) {
+  int phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    phase = add_line(set, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], colour, phase, i > 0);
+  }
+}
+
+}  // namespace gfx
+
+using namespace gfx;
+
+void line(int x1, int y1, int x2, int y2) {
+  end_chain();
+  PixelSet& set = pixel_set();
+  set.begin();
+  add_line(set, x1, y1, x2, y2, state.colour, 0, false);
+  set.apply(state.write_mode);
+}
+
+void line_to(int x, int y) {
+  PixelSet& set = pixel_set();
+  const bool continuing = state.chain_open;
+  set.begin(continuing);
+  const int phase = continuing ? state.chain_phase : 0;
+  state.chain_phase = add_line(set, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
+  set.apply(state.write_mode);
+  state.pen_x = x;
+  state.pen_y = y;
+  state.chain_open = true;
+}
+
+void line_rel(int dx, int dy) { line_to(state.pen_x + dx, state.pen_y + dy); }
+
+void rectangle(int left, int top, int right, int bottom) {
+  end_chain();
+  const int xy[8] = {left, top, right, top, right, bottom, left, bottom};
+  PixelSet& set = pixel_set();
+  set.begin();
+  add_outline(set, 4, xy, state.colour);
+  set.apply(state.write_mode);
+}
+
+void bar(int left, int top, int right, int bottom) {
+  end_chain();
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  left += state.view.left;
+  right += state.view.left;
+  top += state.view.top;
+  bottom += state.view.top;
+  if (state.view.clip) {
+    left = std::max(left, state.view.left);
+    top = std::max(top, state.view.top);
+    right = std::min(right, state.view.right);
+    bottom = std::min(bottom, state.view.bottom);
+  }
+  const int colour = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
+  fill_screen_rect(left, top, right, bottom, colour);
+}
+
+// Scan-line fill (even-odd rule, rows sampled at their integer y with
+// half-open edges), then the outline in the line style on top; the whole
+// polygon is one primitive.
+void fill_poly(int n_points, const int* xy) {
+  end_chain();
+  if (n_points < 2 || !xy) return;
+  PixelSet& set = pixel_set();
+  set.begin();
+  const int fill = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
+  int y_min = xy[1], y_max = xy[1];
+  for (int i = 1; i < n_points; ++i) {
+    y_min = std::min(y_min, xy[2 * i + 1]);
+    y_max = std::max(y_max, xy[2 * i + 1]);
+  }
+  y_min = std::max(y_min, -state.view.top);
+  y_max = std::min(y_max, frame_height - 1 - state.view.top);
+  std::vector<double> crossings;
+  for (int y = y_min; y <= y_max; ++y) {
+    crossings.clear();
+    for (int i = 0; i < n_points; ++i) {
+      const int j = (i + 1) % n_points;
+      int xa = xy[2 * i], ya = xy[2 * i + 1], xb = xy[2 * j], yb = xy[2 * j + 1];
+      if (ya == yb) continue;
+      if (ya > yb) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+      }
+      if (y < ya || y >= yb) continue;
+      crossings.push_back(xa + static_cast<double>(y - ya) * (xb - xa) / (yb - ya));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      const int from = std::max(static_cast<int>(std::ceil(crossings[k])), -state.view.left);
+      const int to = std::min(static_cast<int>(std::floor(crossings[k + 1])), SCREEN_WIDTH - 1 - state.view.left);
+      for (int x = from; x <= to; ++x) set.add(x + state.view.left, y + state.view.top, fill);
+    }
+  }
+  add_outline(set, n_points, xy, state.colour);
+  set.apply(state.write_mode);
+}
+
+void put_pixel(int x, int y, int colour) {
+  end_chain();
+  x += state.view.left;
+  y += state.view.top;
+  if (state.view.clip && (x < state.view.left || x > state.view.right || y < state.view.top || y > state.view.bottom))
+    return;
+  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= frame_height) return;
+  frame[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(colour & 15);
+  ++draw_generation;
+}
+
+int get_pixel(int x, int y) {
+  x += state.view.left;
+  y += state.view.top;
+  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= frame_height) return 0;
+  return frame[y * SCREEN_WIDTH + x];
+}

@@ -1,0 +1,85 @@
+// The common first step of every keyboard and mouse call: the print job
+// ends, the window is pumped and presented (at most ~60 times a second),
+// the script moves on, and a closed window ends the program once it waits.
+#include <SDL.h>
+
+#include "platform/display_internal.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "platform/script_internal.h"
+
+namespace gfx {
+
+bool mouse_was_reset = false;
+
+namespace {
+
+// Key tests in a row with nothing drawn and no mouse read, for this long,
+// are a wait loop of a program without a mouse (a program that set up the
+// mouse reads it while it waits, so for it the spell must be much longer).
+constexpr int QUIET_KEY_TESTS = 64;
+constexpr int64_t QUIET_KEY_MS = 100;
+constexpr int64_t QUIET_KEY_MS_WITH_MOUSE = 1000;
+constexpr int64_t LIVE_IDLE_SLEEP_AFTER_MS = 20;
+
+Poll last_kind = Poll::KEY_TEST;
+uint32_t last_generation = 0;
+int quiet_key_tests = 0;
+int64_t quiet_since_ms = 0;
+
+Idle classify(Poll kind) {
+  const bool drew = draw_generation != last_generation;
+  Idle idle = Idle::NO;
+  switch (kind) {
+    case Poll::KEY_READ:
+      idle = Idle::KEYS_ONLY;
+      break;
+    case Poll::MOUSE_READ:
+      if (last_kind == Poll::KEY_TEST && !drew) idle = Idle::POLL_LOOP;
+      break;
+    case Poll::MOUSE_PRESSES:
+      break;
+    case Poll::KEY_TEST:
+      if ((last_kind == Poll::MOUSE_READ || last_kind == Poll::MOUSE_PRESSES) && !drew) {
+        idle = Idle::POLL_LOOP;
+      } else if (last_kind == Poll::KEY_TEST && !drew) {
+        if (++quiet_key_tests == 1) quiet_since_ms = real_ms();
+        const int64_t quiet_ms = real_ms() - quiet_since_ms;
+        if (quiet_key_tests >= QUIET_KEY_TESTS && quiet_ms >= (mouse_was_reset ? QUIET_KEY_MS_WITH_MOUSE : QUIET_KEY_MS))
+          idle = Idle::KEYS_ONLY;
+      } else {
+        quiet_key_tests = 0;
+      }
+      break;
+  }
+  if (kind != Poll::KEY_TEST) quiet_key_tests = 0;
+  last_kind = kind;
+  last_generation = draw_generation;
+  return idle;
+}
+
+int64_t last_activity_ms = 0;
+
+}  // namespace
+
+void note_input_activity() { last_activity_ms = real_ms(); }
+
+Idle input_poll(Poll kind) {
+  platform_init();
+  printer_end_job();
+  const Idle idle = classify(kind);
+  if (window_is_open()) window_pump_events();
+  if (script_engaged()) script_step(kind, idle);
+  present_if_due(false);
+  if (idle != Idle::NO) {
+    if (quit_requested) call_quit_handler();
+    // A live program that polls without pause would take a whole core.
+    if (!script_engaged() && real_ms() - last_activity_ms > LIVE_IDLE_SLEEP_AFTER_MS) SDL_Delay(1);
+  }
+  // The quit handler may have drawn (shut-down steps); that is not the
+  // program's answer to anything.
+  last_generation = draw_generation;
+  return idle;
+}
+
+}  // namespace gfx
