@@ -49,6 +49,10 @@ struct Picture {
 void window_show(const Picture& picture, bool with_pointer, int pointer_x, int pointer_y);
 // Reads pending window events into the key queue, the mouse and the quit flag.
 void window_pump_events();
+// For tests: presentations so far, and the last picture shown (0xRRGGBB
+// with the pointer, row-major at the picture's width).
+int window_present_count();
+const uint32_t* window_shown_pixels();
 
 // --- presentation (display_present.cpp) ------------------------------------
 // What the screen shows now: the framebuffer, or the teletype while
@@ -70,6 +74,7 @@ constexpr int TTY_CELL_HEIGHT = 16;   // each font row drawn twice
 void teletype_write(const char* text, int length);
 Picture teletype_picture();
 void teletype_clear();
+std::string teletype_row(int row);   // the text of one row, trailing blanks cut (tests)
 
 // --- input (input_*.cpp) ---------------------------------------------------
 void key_queue_push(uint16_t word);
@@ -93,7 +98,8 @@ extern bool quit_requested;
 void call_quit_handler();
 
 // Kinds of input calls, for the script and for idle detection.
-enum class Poll { KEY_TEST, KEY_READ, MOUSE_READ, MOUSE_PRESSES };
+// KEY_TAKE: a key read that finds a key waiting (never a wait).
+enum class Poll { KEY_TEST, KEY_READ, KEY_TAKE, MOUSE_READ, MOUSE_PRESSES };
 // Whether the program is idle at a poll: a key test or mouse read in a
 // polling loop (mouse read after key test, key test after the mouse calls,
 // nothing drawn between), a blocking key read, or a long run of key tests

@@ -57,6 +57,15 @@ void teletype_write(const char* text, int length) {
   ++draw_generation;
 }
 
+std::string teletype_row(int r) {
+  if (r < 0 || r >= TTY_ROWS) return {};
+  std::string text(cells[r], TTY_COLUMNS);
+  for (char& c : text)
+    if (c == 0) c = ' ';
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 Picture teletype_picture() {
   std::memset(canvas, BLACK, sizeof canvas);
   for (int r = 0; r < TTY_ROWS; ++r) {

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/display_internal.h"
@@ -20,6 +22,7 @@ SDL_Texture* texture = nullptr;
 std::string failure;
 uint32_t argb[MAX_PIXELS];
 int shown_width = SCREEN_WIDTH, shown_height = VGA_HEIGHT;
+int present_count = 0;
 
 int initial_scale() {
   SDL_Rect usable;
@@ -47,12 +50,25 @@ int driver_button(uint8_t sdl_button) {
 }  // namespace
 
 bool window_is_open() { return window != nullptr; }
+int window_present_count() { return present_count; }
+const uint32_t* window_shown_pixels() { return argb; }
 const char* window_failure_reason() { return failure.c_str(); }
 
 bool window_open() {
   if (window) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     failure = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to drivers that show nothing; a window
+  // nobody can see would wait for keys forever. They count only when asked
+  // for by name (SDL_VIDEODRIVER, as tests do).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    failure = "no display to open a window on; TELVAN_VIDEO=headless runs without one";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   const int scale = initial_scale();
@@ -120,6 +136,7 @@ void window_show(const Picture& picture, bool with_pointer, int pointer_x, int p
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, &area, nullptr);
   SDL_RenderPresent(renderer);
+  ++present_count;
 }
 
 void window_pump_events() {

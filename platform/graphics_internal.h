@@ -45,11 +45,11 @@ class PixelSet {
     // A pixel the primitive already has keeps its place (a polyline's
     // earlier parts drew it already) and takes the later colour (a polygon's
     // outline over its fill).
-    if (marks()[p] != stamp_) {
-      marks()[p] = stamp_;
+    if (mark_store[p] != stamp_) {
+      mark_store[p] = stamp_;
       points_.push_back(p);
     }
-    colours()[p] = static_cast<uint8_t>(colour);
+    colour_store[p] = static_cast<uint8_t>(colour);
   }
   void apply(int write_mode);
   // Starts a new primitive with the current viewport's clip rectangle.
@@ -58,8 +58,9 @@ class PixelSet {
   void begin(bool continue_chain = false);
 
  private:
-  static uint32_t* marks();
-  static uint8_t* colours();
+  // Per pixel: the stamp of the last primitive that took it, and its colour.
+  static uint32_t mark_store[640 * 480];
+  static uint8_t colour_store[640 * 480];
   std::vector<int> points_;
   uint32_t stamp_ = 0;
   int clip_left_ = 0, clip_top_ = 0, clip_right_ = 639, clip_bottom_ = 479;

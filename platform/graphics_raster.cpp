@@ -15,11 +15,8 @@
 
 namespace gfx {
 
-static uint32_t mark_store[MAX_PIXELS];
-static uint8_t colour_store[MAX_PIXELS];
-
-uint32_t* PixelSet::marks() { return mark_store; }
-uint8_t* PixelSet::colours() { return colour_store; }
+uint32_t PixelSet::mark_store[MAX_PIXELS];
+uint8_t PixelSet::colour_store[MAX_PIXELS];
 
 PixelSet::PixelSet() { points_.reserve(4096); }
 

@@ -32,13 +32,20 @@ using namespace gfx;
 
 bool bios_key_waiting() {
   input_poll(Poll::KEY_TEST);
-  if (script_engaged()) return script_key_ready() || !key_queue_empty();
   // A closed window stops a long operation like a key would; the program
   // then ends at its next wait.
-  return !key_queue_empty() || quit_requested;
+  if (quit_requested) return true;
+  if (script_engaged()) return script_key_ready() || !key_queue_empty();
+  return !key_queue_empty();
 }
 
 uint16_t bios_read_key() {
+  // A key already waiting is taken without waiting.
+  if (!quit_requested && (!key_queue_empty() || (script_engaged() && script_front_is_key()))) {
+    input_poll(Poll::KEY_TAKE);
+    if (!key_queue_empty()) return key_queue_pop();
+    if (script_engaged() && script_front_is_key()) return script_take_key();
+  }
   for (;;) {
     input_poll(Poll::KEY_READ);
     if (!key_queue_empty()) return key_queue_pop();

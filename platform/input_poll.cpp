@@ -38,6 +38,7 @@ Idle classify(Poll kind) {
       if (last_kind == Poll::KEY_TEST && !drew) idle = Idle::POLL_LOOP;
       break;
     case Poll::MOUSE_PRESSES:
+    case Poll::KEY_TAKE:
       break;
     case Poll::KEY_TEST:
       if ((last_kind == Poll::MOUSE_READ || last_kind == Poll::MOUSE_PRESSES) && !drew) {
