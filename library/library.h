@@ -62,8 +62,18 @@ int write_library_record(int handle, const LibraryRecordContents& record);
 // External sort of index files
 // ---------------------------------------------------------------------------
 
+// Result: 0 when done, -2 when the source cannot be opened, -1 when a bucket
+// or the output could not be written (the output is then incomplete and
+// must not replace the source; the source itself is kept when the failure
+// came before any output was written).
 int sort_index_file(const char* source, int output_handle, int record_size, int key_offset,
                     int key_length, int position = 0);
+// Bytes the sort has read and written since the program started (measuring).
+struct SortTraffic {
+  int64_t bytes_read = 0;
+  int64_t bytes_written = 0;
+};
+extern SortTraffic sort_traffic;
 
 // ---------------------------------------------------------------------------
 // Index list screens and library contents

@@ -1,0 +1,195 @@
+// The library reader: loads one record of a DLB library into a slot, or
+// hands every record in turn to the search scoring.
+//
+// A record is cut to the window (whole wavenumbers), thinned to at most
+// MAX_SAMPLES samples and, in absorbance mode, converted. Two guards keep
+// the reader inside the record and the file: a window beside the record
+// yields no samples instead of the next record's bytes, and a record whose
+// ordinates run past the end of the file is cut where the file ends (its low
+// end moves to the last ordinate present; nothing is invented).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "library/library.h"
+#include "library/library_records.h"
+
+namespace {
+
+void reset_display_fields(SpectrumSlot& slot) {
+  slot.y_scale = 1.0f;
+  slot.y_offset = 0.0f;
+  slot.sample_skip = 0;
+  slot.line_style = 1;
+  slot.line_width = 1;
+}
+
+void set_source_path(int slot, const char* path) {
+  if (path[0] != '\0' && path[1] == ':') return;  // a path with its drive is kept as it is
+  char cwd[PATH_SIZE + 2] = {};
+  if (dos_get_cwd(cwd, sizeof cwd) != 0) cwd[0] = '\0';
+  size_t length = std::strlen(cwd);
+  if (length > 0 && cwd[length - 1] == '\\') cwd[length - 1] = '\0';
+  std::snprintf(source_path[slot], PATH_SIZE, "%s\\%s", cwd, path);
+}
+
+// Comment (at most 35 characters, padded), a blank, the name, a blank;
+// upper-cased.
+void form_title(char* title, const RecordFields& fields, const char* name) {
+  char text[44];
+  size_t length = strnlen(fields.comment, RECORD_COMMENT_SIZE);
+  if (length > 35) length = 35;
+  std::memcpy(text, fields.comment, length);
+  std::memset(text + length, ' ', 35 - length);
+  text[35] = ' ';
+  std::memcpy(text + 36, name, RECORD_NAME_SIZE);
+  text[42] = ' ';
+  text[43] = '\0';
+  for (int i = 0; i < 44; ++i) text[i] = upper_ascii(text[i]);
+  std::memcpy(title, text, 44);
+}
+
+struct Window {
+  int32_t skip;
+  int32_t count;  // ordinates in the window (D)
+};
+
+Window clip_to_window(SpectrumSlot& slot, int16_t high, int16_t low, int32_t point_count,
+                      int32_t bytes_left) {
+  float step = (slot.x_high - slot.x_low) / static_cast<float>(point_count);
+  Window w{0, 0};
+  if (!std::isfinite(step) || step == 0.0f) return w;
+  if (high <= slot.x_high) {
+    w.skip = static_cast<int32_t>(std::trunc((slot.x_high - high) / step));
+    slot.x_high = high;
+  }
+  if (low >= slot.x_low) slot.x_low = low;
+  if (step > 0.0f && slot.x_high < slot.x_low) return Window{0, 0};  // window beside the record
+  w.count = std::abs(static_cast<int32_t>(std::trunc((slot.x_high - slot.x_low) / step)));
+  if (w.skip < 0) w.skip = 0;
+  if (w.skip > point_count) w.skip = point_count;
+  if (w.count > point_count - w.skip) w.count = point_count - w.skip;
+  int32_t available = bytes_left - w.skip;
+  if (available < 0) available = 0;
+  if (w.count > available) {
+    w.count = available;
+    slot.x_low = slot.x_high - static_cast<float>(w.count) * step;
+  }
+  return w;
+}
+
+void convert_to_absorbance(SpectrumSlot& slot) {
+  float a_low = static_cast<float>(std::log(1.0 / slot.y_max));
+  float a_high = static_cast<float>(std::log(1.0 / slot.y_min));
+  float r = std::fabs(a_high - a_low);
+  if (r == 0.0f) r = 1.0f;
+  for (int k = 0; k < slot.n_samples; ++k) {
+    float q = static_cast<float>((std::log(1.0 / slot.samples[k]) - a_low) * 255.0 / r);
+    uint16_t v = static_cast<uint16_t>(static_cast<int32_t>(std::trunc(q)));
+    slot.samples[k] = v;
+    if (v < slot.y_min) slot.y_min = v;
+    if (v > slot.y_max) slot.y_max = v;
+  }
+}
+
+// Reads the window's ordinates through the buffer and keeps every H-th.
+void read_ordinates(int handle, SpectrumSlot& slot, int32_t start, const Window& w,
+                    uint8_t* buffer, int buffer_size) {
+  int32_t thinning = w.count / (MAX_SAMPLES + 1) + 1;
+  slot.n_samples = static_cast<int16_t>(w.count / thinning);
+  slot.y_max = 1;
+  slot.y_min = 255;
+  dos_seek(handle, start + w.skip, DOS_SEEK_SET);
+  int32_t offset = 0;
+  int k = 0;
+  while (offset < w.count) {
+    int chunk = static_cast<int>(std::min<int32_t>(buffer_size, w.count - offset));
+    int got = dos_read(handle, buffer, static_cast<unsigned>(chunk));
+    if (got <= 0) break;
+    for (; k < slot.n_samples && static_cast<int32_t>(k) * thinning < offset + got; ++k) {
+      uint16_t v = buffer[k * thinning - offset];
+      if (v == 0) v = 1;
+      slot.samples[k] = v;
+      if (v < slot.y_min) slot.y_min = v;
+      if (v > slot.y_max) slot.y_max = v;
+    }
+    offset += got;
+  }
+  if (k < slot.n_samples) slot.n_samples = static_cast<int16_t>(k);
+  dos_seek(handle, start + w.skip + w.count, DOS_SEEK_SET);
+}
+
+}  // namespace
+
+int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int32_t position,
+                     int single) {
+  int target = single != 0 ? slot : ws.n_open;
+  if (target < 0 || target >= MAX_SLOTS) return -1;  // no free slot to read into
+  int handle = dos_open(path, DOS_READ);
+  if (!check_library_header(handle)) {
+    if (handle >= 0) dos_close(handle);
+    show_status(RED, LIGHTCYAN, "Wrong library format");
+    pause_seconds(1);
+    return -1;
+  }
+  if (single != 0) {
+    int32_t from = position - RESYNC_BACKOFF;
+    if (from >= 0) dos_seek(handle, from, DOS_SEEK_SET);
+  }
+  int buffer_size = memory_budget(5000, 1);
+  uint8_t* buffer =
+      buffer_size > 0 ? static_cast<uint8_t*>(heap_alloc(static_cast<unsigned>(buffer_size))) : nullptr;
+  if (buffer == nullptr) {
+    dos_close(handle);
+    show_status(RED, LIGHTCYAN, "Not enough memory. Can't perform search");
+    pause_seconds(1);
+    return -1;
+  }
+  std::memset(buffer, 0, static_cast<size_t>(buffer_size));
+  int32_t length = dos_length(handle);
+  int16_t result = 0;
+
+  while (target >= 0 && target < MAX_SLOTS && dos_eof(handle) == 0) {
+    if (bios_key_waiting()) {
+      bios_read_key();
+      result = 2;
+      break;
+    }
+    SpectrumSlot& s = ws.slots[target];
+    reset_display_fields(s);
+    char name[RECORD_NAME_SIZE + 1];
+    ScanStep step = scan_record_step(handle, name);
+    if (step == ScanStep::end_of_file) break;
+    if (step == ScanStep::mismatch) continue;
+    int32_t entry = dos_tell(handle);
+    RecordFields fields;
+    if (!read_record_fields(handle, fields)) break;  // the file ends inside the record
+    if (fields.point_count <= 0) {
+      if (single == 0) continue;  // nothing to score
+      show_status(RED, LIGHTCYAN, "Wrong library format");
+      pause_seconds(1);
+      result = -1;
+      break;
+    }
+    set_source_path(target, path);
+    library_entry[target] = entry;
+    s.n_samples = fields.point_count;
+    s.x_high = fields.first_wavenumber;
+    s.x_low = fields.last_wavenumber;
+    form_title(s.title, fields, name);
+    int32_t start = dos_tell(handle);
+    Window w = clip_to_window(s, high, low, fields.point_count, length - start);
+    read_ordinates(handle, s, start, w, buffer, buffer_size);
+    if (ws.transmittance_mode == 0 && s.n_samples > 0) convert_to_absorbance(s);
+    if (s.y_max == s.y_min) {
+      s.y_max = 255;
+      s.y_min = 1;
+    }
+    if (single != 0) break;
+    score_candidate(slot_scores, ws.search_high, ws.search_low);
+    target = ws.n_open;
+  }
+  heap_release(buffer);
+  dos_close(handle);
+  return result;
+}
