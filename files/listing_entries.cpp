@@ -31,12 +31,12 @@ int list_drives(uint8_t* entry_block) {
     dos_set_drive(drive);
     if (dos_get_drive() != drive) continue;
     uint8_t* entry = entry_at(entry_block, count);
-    char name[20];
+    char name[18];
     std::snprintf(name, sizeof name, "%c:", 'A' + drive);
     if (drive == original) {
       DosFind label{};
       if (dos_find_first("*.*", FA_LABEL, &label) == 0) {
-        std::snprintf(name, sizeof name, "%c: %s", 'A' + drive, label.name);
+        std::snprintf(name, sizeof name, "%c: %.13s", 'A' + drive, label.name);
         dos_find_close(&label);
       }
       set_kind(entry, KIND_DRIVE, KIND_CURRENT_DRIVE, "<CURRENT DRIVE>");

@@ -68,7 +68,7 @@ void offer_sort(const char* index, const char* base, const char* name) {
   if (answer != 'Y' && answer != 'y') return;
   char file_name[PATH_SIZE];
   file_name_of(file_name, base);
-  char work[PATH_SIZE + 20];
+  char work[sizeof ws.home_dir + PATH_SIZE + 8];
   std::snprintf(work, sizeof work, "%s\\%s.~SR", ws.home_dir, file_name);
   int output = create_empty(work, DOS_READWRITE | DOS_APPEND);
   if (output < 0) {
