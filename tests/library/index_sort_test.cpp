@@ -101,7 +101,8 @@ TEST_F(IndexSortTest, KeysEqualUpToNulKeepArrivalOrder) {
 
 // Intended: the in-memory exchange sort is not stable.
 TEST_F(IndexSortTest, ExchangeSortOrderOfEqualKeys) {
-  auto out = sort_entries({entry("B", "B1"), entry("B", "B2"), entry("A", "A")});
+  // One bucket at the first position, sorted in memory.
+  auto out = sort_entries({entry("XB", "B1"), entry("XB", "B2"), entry("XA", "A")});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(tag_of(out[0].data()), "A");
   EXPECT_EQ(tag_of(out[1].data()), "B2");

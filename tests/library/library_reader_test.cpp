@@ -178,7 +178,7 @@ TEST_F(LibraryReaderTest, RecordsWithoutPointsAreNotLoadedOrListed) {
 
 TEST_F(LibraryReaderTest, NoBufferMemoryIsRefused) {
   write_file("C:\\LIB.DLB", library_bytes({ramp_record("ONE", 10)}));
-  heap_set_free_bytes(1001);
+  heap_set_free_bytes(1000);  // nothing left above the reserve
   EXPECT_EQ(read_library(4400, 200, 0, "LIB.DLB", 20, 1), -1);
 }
 
