@@ -36,7 +36,9 @@ class DosFolderTest : public ::testing::Test {
     ws.range_low = 200.0f;
     ws.n_open = 0;
     heap_set_free_bytes(60000);
-    if (!graphics_is_open()) ASSERT_EQ(graphics_open(), GR_OK);
+    if (!graphics_is_open()) {
+      ASSERT_EQ(graphics_open(), GR_OK);
+    }
     compute_layout();
     static bool slots_allocated = false;
     if (!slots_allocated) {
@@ -60,7 +62,9 @@ class DosFolderTest : public ::testing::Test {
   static void write_file(const char* dos_path, const std::vector<uint8_t>& bytes) {
     int handle = dos_create(dos_path, FA_ARCH);
     ASSERT_GE(handle, 0) << dos_path;
-    if (!bytes.empty()) ASSERT_EQ(dos_write(handle, bytes.data(), bytes.size()), int(bytes.size()));
+    if (!bytes.empty()) {
+      ASSERT_EQ(dos_write(handle, bytes.data(), bytes.size()), int(bytes.size()));
+    }
     ASSERT_EQ(dos_close(handle), 0);
   }
 
