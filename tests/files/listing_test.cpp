@@ -70,9 +70,9 @@ std::vector<std::string> names(const std::vector<Listed>& entries) {
 TEST_F(ListingTest, NameOrderInTheRoot) {
   auto entries = listing();
   // No "." or ".." in a root; drives first, then folders, libraries, PE,
-  // JCAMP and other files.
+  // JCAMP and other files (the listing file itself among them: home is here).
   EXPECT_EQ(names(entries), (std::vector<std::string>{"C:", "D:", "SUB", "X.SP", "LIB.DLB", "A.SP",
-                                                      "B.DX", "OTHER.TXT"}));
+                                                      "B.DX", "MENU.MDJ", "OTHER.TXT"}));
   EXPECT_EQ(entries[0].comment_kind, KIND_CURRENT_DRIVE);
   EXPECT_EQ(entries[0].description, "<CURRENT DRIVE>");
   EXPECT_EQ(entries[1].description, "<DRIVE>");
@@ -81,8 +81,8 @@ TEST_F(ListingTest, NameOrderInTheRoot) {
   EXPECT_EQ(entries[4].description, "* LIBRARY *");
   EXPECT_EQ(entries[5].description, "- PE SPECTRA -");
   EXPECT_EQ(entries[6].description, "- JCAMP SPECTRA -");
-  EXPECT_EQ(entries[7].name_kind, KIND_OTHER);
-  EXPECT_EQ(entries[7].description, "");
+  EXPECT_EQ(entries[8].name_kind, KIND_OTHER);
+  EXPECT_EQ(entries[8].description, "");
 }
 
 TEST_F(ListingTest, CurrentAndParentDirectoryEntries) {
