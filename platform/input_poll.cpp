@@ -60,6 +60,7 @@ Idle classify(Poll kind) {
 }
 
 int64_t last_activity_ms = 0;
+int64_t last_pump_ms = -1;
 
 }  // namespace
 
@@ -69,7 +70,12 @@ Idle input_poll(Poll kind) {
   platform_init();
   printer_end_job();
   const Idle idle = classify(kind);
-  if (window_is_open()) window_pump_events();
+  // Between the records of a long operation the window is looked at about
+  // once a millisecond, not at every key test.
+  if (window_is_open() && (idle != Idle::NO || real_ms() != last_pump_ms)) {
+    last_pump_ms = real_ms();
+    window_pump_events();
+  }
   if (script_engaged()) script_step(kind, idle);
   present_if_due(false);
   if (idle != Idle::NO) {

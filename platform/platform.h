@@ -99,7 +99,12 @@ void set_fill_style(int pattern, int colour);
 void set_write_mode(int mode);
 int get_write_mode();
 
-// Coordinates below are relative to the current viewport.
+// Coordinates below are relative to the current viewport. The write mode
+// applies to lines, rectangles and polygons; bars, clearing, pixels, text
+// and images (which take their own mode) always copy. A run of line_to /
+// line_rel calls is one polyline: the line pattern runs on along it and no
+// pixel of it is drawn twice, so exclusive-or drawing of the same run twice
+// restores the screen.
 void move_to(int x, int y);
 void move_rel(int dx, int dy);
 int get_x();
@@ -186,10 +191,12 @@ void mouse_driver_set_cursor(int hot_x, int hot_y, const uint16_t* masks);
 
 // TELVAN_SCRIPT=FILE replaces the live keyboard and mouse with a script and
 // makes the clock virtual. script_load_text does the same from a string
-// (tests). The format is documented in the README; one command a line:
+// (tests). One command a line:
 //   key NAME|0xWORD ...   type TEXT   move X Y   press [right]   release [right]
 //   click X Y [right]   dclick X Y   drag X1 Y1 X2 Y2   wait SECONDS   png PATH
 // When the script has run out, the next input poll calls the quit handler.
+// Headless without a script there is no input: the first wait for input
+// calls the quit handler. The full format: docs/scripted-input.md.
 void script_load_text(const char* text);
 bool script_active();
 // Injects one key word at the end of the pending input (tests).

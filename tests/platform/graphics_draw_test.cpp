@@ -1,6 +1,7 @@
 // Lines, rectangles, polygons, clipping and pixels on the headless framebuffer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -234,6 +235,14 @@ TEST_F(Graphics, OpenResetsStateAndSizesFollowTheMode) {
   EXPECT_EQ(get_max_x(), 639);
   EXPECT_EQ(get_max_y(), 479);
   EXPECT_STREQ(graphics_error_text(GR_OK), "No error");
+  setenv("TELVAN_DISPLAY", "ega", 1);
+  ASSERT_EQ(graphics_open(), GR_OK);
+  unsetenv("TELVAN_DISPLAY");
+  EXPECT_EQ(get_max_y(), 349);
+  bar(0, 0, 639, 479);   // clipped to the smaller screen
+  EXPECT_EQ(count_colour(WHITE), 640 * 350);
+  ASSERT_EQ(graphics_open(), GR_OK);
+  EXPECT_EQ(get_max_y(), 479);
   EXPECT_NE(std::strlen(graphics_error_text(GR_NOT_DETECTED)), 0u);
 }
 
