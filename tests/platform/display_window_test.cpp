@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/display_internal.h"
@@ -13,6 +14,12 @@
 namespace {
 
 struct Quit {};
+
+// During a long operation the window is looked at about once a millisecond.
+bool key_test_after_a_moment() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return bios_key_waiting();
+}
 
 class Window : public ::testing::Test {
  protected:
@@ -81,16 +88,16 @@ TEST_F(Window, KeyEventsBecomeKeyWordsAndClosingStopsWork) {
   e.key.keysym.sym = SDLK_RETURN;   // Alt+Enter: full screen, no key
   e.key.keysym.mod = KMOD_LALT;
   SDL_PushEvent(&e);
-  ASSERT_TRUE(bios_key_waiting());
+  ASSERT_TRUE(key_test_after_a_moment());
   EXPECT_EQ(bios_read_key(), 0x5400);
   put_pixel(0, 0, 1);
-  EXPECT_FALSE(bios_key_waiting());
+  EXPECT_FALSE(key_test_after_a_moment());
 
   e = SDL_Event{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
   put_pixel(0, 0, 2);
-  EXPECT_TRUE(bios_key_waiting());   // a long operation stops ...
+  EXPECT_TRUE(key_test_after_a_moment());   // a long operation stops ...
   static bool quit_called;
   quit_called = false;
   platform_set_quit_handler([] { quit_called = true; });
