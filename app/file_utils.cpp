@@ -1,0 +1,207 @@
+// File routines the readers, the library code and the file commands share:
+// line readers, copying and moving files with their date and time, deleting
+// a browser entry after confirmation, byte-range copies between open files,
+// and buffer sizes that leave a reserve of free memory.
+// Sections: line readers; memory; copying and moving; deleting; pauses.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "ui/ui.h"
+
+// ---------------------------------------------------------------------------
+// Line readers
+// ---------------------------------------------------------------------------
+
+int read_text_line(int handle, char* buffer, int max) {
+  int kept = 0;
+  while (kept < max) {
+    const int c = dos_read_byte(handle);
+    if (c < 0 || c == '\n') break;
+    if (c >= 0x20 && c <= 0x7E) buffer[kept++] = static_cast<char>(c);
+  }
+  buffer[kept] = 0;
+  return kept > 0 ? kept : -1;
+}
+
+char* read_number_line(int handle, double& value, char* buffer) {
+  read_text_line(handle, buffer, NUMBER_LINE_SIZE);
+  value = std::strtod(buffer, nullptr);
+  return buffer;
+}
+
+int32_t offset_after_lines(int handle, int count) {
+  dos_seek(handle, 0, DOS_SEEK_SET);
+  for (int seen = 0; seen < count;) {
+    const int c = dos_read_byte(handle);
+    if (c < 0) break;
+    if (c == '\n') ++seen;
+  }
+  return dos_tell(handle);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+// ---------------------------------------------------------------------------
+
+int memory_budget(int32_t wanted, int32_t size) {
+  if (size <= 0) return -1;
+  const int32_t free_bytes = static_cast<int32_t>(heap_free_bytes());
+  int32_t n = free_bytes / size;
+  if (wanted < n) n = wanted;
+  for (;;) {
+    --n;
+    if (n <= 0) return -1;
+    if (free_bytes - n * size >= HEAP_RESERVE) return static_cast<int>(n);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Copying and moving
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void report_copy_failure(const char* text) {
+  show_status(BLUE, LIGHTRED, text);
+  pause_seconds(1);
+}
+
+// True when the two DOS paths name one file on the host, whatever drive,
+// case or alias spelled them.
+bool same_file(const char* a, const char* b) {
+  char host_a[1024], host_b[1024];
+  if (!dos_host_path(a, host_a, sizeof host_a) || !dos_host_path(b, host_b, sizeof host_b))
+    return false;
+  return std::strcmp(host_a, host_b) == 0;
+}
+
+}  // namespace
+
+int copy_file(const char* source, const char* destination) {
+  if (same_file(source, destination)) {
+    report_copy_failure("Cannot copy a file onto itself");
+    return -1;
+  }
+  // The source is opened first, so that a source that cannot be read never
+  // costs the user an existing destination file.
+  const int in = dos_open(source, DOS_READ);
+  if (in < 0) {
+    report_copy_failure("Cannot copy the file");
+    return -1;
+  }
+  uint16_t time = 0, date = 0;
+  dos_get_ftime(in, &time, &date);
+  const int32_t length = dos_length(in);
+
+  int out = dos_create(destination, FA_ARCH);
+  const bool created = out >= 0;
+  if (created) {
+    dos_close(out);
+    out = dos_open(destination, DOS_WRITE);
+  }
+  int32_t buffer_size = 0;
+  if (length >= 0 && static_cast<int64_t>(heap_free_bytes()) > length) {
+    buffer_size = length > 0 ? length : 1;
+  } else {
+    const int units = memory_budget(static_cast<int32_t>(heap_free_bytes()), COPY_UNIT);
+    buffer_size = units > 0 ? units * COPY_UNIT : 0;
+  }
+  void* buffer = buffer_size > 0 ? heap_alloc(static_cast<unsigned>(buffer_size)) : nullptr;
+
+  bool ok = out >= 0 && length >= 0 && buffer != nullptr;
+  for (int32_t copied = 0; ok && copied < length;) {
+    const int32_t remaining = length - copied;
+    const unsigned chunk = static_cast<unsigned>(remaining < buffer_size ? remaining : buffer_size);
+    const int got = dos_read(in, buffer, chunk);
+    if (got != static_cast<int>(chunk) || dos_write(out, buffer, chunk) != static_cast<int>(chunk))
+      ok = false;
+    copied += static_cast<int32_t>(chunk);
+  }
+  dos_close(in);
+  if (ok && dos_set_ftime(out, time, date) != 0) ok = false;
+  if (out >= 0 && dos_close(out) != 0) ok = false;
+  if (buffer) heap_release(buffer);
+  if (!ok) {
+    if (created) dos_delete(destination);
+    report_copy_failure("Cannot copy the file");
+    return -1;
+  }
+  return 0;
+}
+
+int move_file(const char* source, const char* destination) {
+  if (copy_file(source, destination) != 0) {
+    report_copy_failure("Cannot rename file");
+    return -1;
+  }
+  if (dos_delete(source) != 0) {
+    report_copy_failure(dos_error_text(dos_last_error()));
+    dos_delete(destination);
+    return -1;
+  }
+  return 0;
+}
+
+int copy_file_range(int source, int destination, int32_t start, int32_t end) {
+  const int units = memory_budget(static_cast<int32_t>(heap_free_bytes()), RANGE_COPY_UNIT);
+  void* buffer = units > 0 ? heap_alloc(static_cast<unsigned>(units * RANGE_COPY_UNIT)) : nullptr;
+  if (!buffer) {
+    report_copy_failure("Cannot copy the file");
+    return -1;
+  }
+  const int32_t buffer_size = units * RANGE_COPY_UNIT;
+  int last = 0;
+  dos_seek(source, start, DOS_SEEK_SET);
+  dos_seek(destination, 0, DOS_SEEK_END);
+  while (start < end && dos_eof(source) == 0) {
+    const int32_t wanted = end - start < buffer_size ? end - start : buffer_size;
+    const int got = dos_read(source, buffer, static_cast<unsigned>(wanted));
+    if (got <= 0) {
+      last = got < 0 ? -1 : last;
+      break;
+    }
+    last = dos_write(destination, buffer, static_cast<unsigned>(got));
+    if (last != got) {
+      last = -1;
+      break;
+    }
+    start += got;
+  }
+  heap_release(buffer);
+  if (last < 0) report_copy_failure("Cannot copy the file");
+  return last;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+// ---------------------------------------------------------------------------
+
+int delete_entry(DosFind& entry) {
+  std::snprintf(ws.text_scratch, sizeof ws.text_scratch, "Ready to delete file %s. Confirm (Y/N): ",
+                entry.name);
+  show_status(RED, LIGHTCYAN, ws.text_scratch);
+  int ch = wait_key(false, BAR_EMPTY) & 0xFF;
+  if (ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+  if (ch != 'Y' && ch != 13) return 1;
+  const int result = entry.attributes == FA_DIREC ? dos_rmdir(entry.name) : dos_delete(entry.name);
+  if (result != 0) {
+    std::snprintf(ws.text_scratch, sizeof ws.text_scratch, "%s: %s", entry.name,
+                  dos_error_text(dos_last_error()));
+    show_status(BLUE, LIGHTRED, ws.text_scratch);
+    pause_seconds(1);
+    return -1;
+  }
+  entry.name[0] = 0;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Pauses
+// ---------------------------------------------------------------------------
+
+void pause_seconds(int seconds) {
+  display_present();
+  delay_ms(static_cast<unsigned>(seconds) * 1000u);
+}
