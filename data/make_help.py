@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Writes the help screens in the help format (a colour byte first on each
+line, then the text; at most 51 characters a line, 33 lines a page).
+Run from data/: python3 make_help.py. The generated files are committed."""
+
+HEAD, KEY, TEXT = 4, 1, 0   # red, blue, black: they read well on yellow
+UP = '\x18'
+
+def write(name, pages):
+    # The viewer pages by 32 lines and never shows the last line of a file
+    # longer than its window: every page but the last is padded to 32
+    # lines, and a long file ends with an empty line.
+    if len(pages) > 1:
+        pages = [p + [(TEXT, '')] * (32 - len(p)) for p in pages[:-1]] + [pages[-1] + [(TEXT, '')]]
+    out = b''
+    for page in pages:
+        assert len(page) <= 33, (name, len(page))
+        for colour, text in page:
+            assert len(text) <= 51, (name, text)
+            out += bytes([colour]) + text.encode('latin-1') + b'\n'
+    open(name, 'wb').write(out)
+
+def keys(rows):
+    return [(KEY, f'{k:<9}{d}') for k, d in rows]
+
+screen = [
+    [(HEAD, 'THE WORKSPACE'), (TEXT, '')] +
+    [(TEXT, 'Up to eleven spectra are drawn over each other.'),
+     (TEXT, 'The active one is solid, the others dotted; its'),
+     (TEXT, 'title is in the box at the top right. Gray +'),
+     (TEXT, 'turns the three pages of the key bar; any key'),
+     (TEXT, 'works whichever page is shown. Click a key of'),
+     (TEXT, 'the bar to press it; a right click is Esc.'),
+     (TEXT, ''),
+     (HEAD, 'Page 1')] +
+    keys([('F1', 'this help'),
+          ('F3', 'show the active spectrum only'),
+          (UP + 'F3', 'hide or show the active spectrum'),
+          ('F4', 'make the next spectrum active'),
+          (UP + 'F4', 'make the previous spectrum active'),
+          ('F7', 'find spectra that match the active one'),
+          ('F9', 'clear the active spectrum'),
+          (UP + 'F9', 'clear all spectra'),
+          ('F10', 'redraw the screen'),
+          ('Esc', 'file menu: open a spectrum'),
+          ('', 'after a zoom: back to the whole range')]) +
+    [(TEXT, ''), (HEAD, 'Zoom with the mouse')] +
+    [(TEXT, 'Press the left button in the plot, drag across'),
+     (TEXT, 'the part you want and let go: the plot shows'),
+     (TEXT, 'that range. A click without dragging shows the'),
+     (TEXT, 'values under the pointer.'),
+     (TEXT, ''),
+     (TEXT, 'PgDn: the keys of pages 2 and 3.')],
+    [(HEAD, 'Page 2: moving the curves'), (TEXT, '')] +
+    keys([(UP, 'Up: move the active curve up'),
+          ('\x19', 'Down: move the active curve down'),
+          (UP + 'PgUp', 'move all curves up'),
+          (UP + 'PgDn', 'move all curves down'),
+          (UP + 'Up', 'expand the active curve'),
+          (UP + 'Home', 'expand all curves'),
+          (UP + 'Down', 'reduce the active curve'),
+          (UP + 'End', 'reduce all curves'),
+          ('<-  ->', 'move all curves left or right')]) +
+    [(TEXT, ''), (HEAD, 'Page 3: tools'), (TEXT, '')] +
+    keys([('+', 'add the active spectrum to the others'),
+          ('-', 'subtract the active spectrum'),
+          (UP + 'F1', 'show the list of matches found'),
+          ('F2', 'switch %Transmittance / Absorbance'),
+          ('F5', 'vertical cursor: read values'),
+          ('F6', 'peaks of the active spectrum'),
+          (UP + 'F6', 'peaks of all spectra'),
+          ('F8', 'print the spectra'),
+          ('F9', 'clear the active spectrum'),
+          (UP + 'F9', 'clear all spectra')]) +
+    [(TEXT, ''), (HEAD, 'Always')] +
+    keys([(UP + 'F10', 'change the configuration (range,'),
+          ('', 'peak tolerance)'),
+          ('Ctrl+C', 'leave TELVAN')]) +
+    [(TEXT, ''), (TEXT, 'Esc closes this help.')],
+]
+
+menu = [
+    [(HEAD, 'THE FILE MENU'), (TEXT, '')] +
+    [(TEXT, 'Drives, directories, spectrum files (SP, DX)'),
+     (TEXT, 'and libraries (DLB) of the current directory.'),
+     (TEXT, 'Move with the arrow keys, PgUp and PgDn, or'),
+     (TEXT, 'click an entry; double click or Enter opens'),
+     (TEXT, 'it: a drive or directory is listed, a spectrum'),
+     (TEXT, 'is loaded into the workspace, a library shows'),
+     (TEXT, 'its spectra.'),
+     (TEXT, '')] +
+    keys([('Enter', 'open the highlighted entry'),
+          ('F1', 'this help'),
+          (UP + 'F1', 'show the list of matches found'),
+          ('F3', 'preview the highlighted spectrum'),
+          ('F4', 'edit the title of a spectrum file'),
+          ('F5', 'copy the file'),
+          ('F6', 'rename or move the file'),
+          ('F7', 'make a new directory'),
+          ('F8', 'delete the file or empty directory'),
+          ('F9', 'list by name or by title'),
+          ('F10', 'convert between JCAMP-DX and PE SP'),
+          ('PgUp', 'previous page'),
+          ('PgDn', 'next page'),
+          ('Esc', 'back to the workspace'),
+          ('Ctrl+C', 'leave TELVAN')]) +
+    [(TEXT, ''),
+     (TEXT, 'A right click is Esc. Esc closes this help.')],
+]
+
+lib = [
+    [(HEAD, 'A SPECTRAL LIBRARY'), (TEXT, '')] +
+    [(TEXT, 'The spectra of the library, with their names'),
+     (TEXT, 'and comments. Move with the arrow keys, PgUp'),
+     (TEXT, 'and PgDn, or click a spectrum.'),
+     (TEXT, '')] +
+    keys([('Enter', 'load the spectrum into the workspace'),
+          ('F1', 'this help'),
+          (UP + 'F1', 'show the list of matches found'),
+          ('F3', 'preview the highlighted spectrum'),
+          ('F4', 'edit the comment of the spectrum'),
+          ('F7', 'sort the library by comment'),
+          ('F8', 'delete the spectrum from the library'),
+          ('F10', 'extract the spectrum to a file'),
+          ('PgUp', 'previous page'),
+          ('PgDn', 'next page'),
+          ('Esc', 'back to the file menu'),
+          ('Ctrl+C', 'leave TELVAN')]) +
+    [(TEXT, ''),
+     (TEXT, 'A right click is Esc. Esc closes this help.')],
+]
+
+convert = [
+    [(HEAD, 'CONVERTING A SPECTRUM FILE'), (TEXT, '')] +
+    [(TEXT, 'The highlighted file is written in the other'),
+     (TEXT, 'format under a name you give. Type the name'),
+     (TEXT, 'and Enter; without an extension it gets SP or'),
+     (TEXT, 'DX. An existing file is replaced only after'),
+     (TEXT, 'you answer Y.'),
+     (TEXT, '')] +
+    keys([('F1', 'this help'),
+          ('F2', 'JCAMP-DX 4.24 file to PE SP file'),
+          ('F3', 'PE SP file to JCAMP-DX 4.24 file'),
+          ('Esc', 'back to the file menu')]) +
+    [(TEXT, ''),
+     (TEXT, 'F2 works on DX files, F3 on SP files.'),
+     (TEXT, 'Esc closes this help.')],
+]
+
+write('screen.HLP', screen)
+write('menu.hlp', menu)
+write('lib.hlp', lib)
+write('CONVERT.HLP', convert)

@@ -1,0 +1,154 @@
+#include <cstring>
+#include <string>
+
+#include "tests/app/test_drive.h"
+
+using FileUtils = TestDrive;
+
+TEST_F(FileUtils, ReadTextLineKeepsPrintableBytesAndStopsAtLineFeedOrMax) {
+  write("T.TXT", std::string("AB\tC\r\n") + "\n" + "ABCD\n" + "\x01\x02\n");
+  const int h = dos_open("C:\\T.TXT", DOS_READ);
+  ASSERT_GE(h, 0);
+  char buffer[100];
+  EXPECT_EQ(read_text_line(h, buffer, 80), 3);
+  EXPECT_STREQ(buffer, "ABC");
+  EXPECT_EQ(read_text_line(h, buffer, 80), -1);   // a lone line feed
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(read_text_line(h, buffer, 2), 2);
+  EXPECT_STREQ(buffer, "AB");
+  EXPECT_EQ(read_text_line(h, buffer, 2), 2);
+  EXPECT_STREQ(buffer, "CD");
+  EXPECT_EQ(read_text_line(h, buffer, 80), -1);   // the rest of the ABCD line: its line feed
+  EXPECT_EQ(read_text_line(h, buffer, 80), -1);   // control characters only
+  EXPECT_EQ(read_text_line(h, buffer, 80), -1);   // end of file
+  dos_close(h);
+}
+
+TEST_F(FileUtils, ReadNumberLineAndOffsetAfterLines) {
+  write("N.TXT", "4000.5 cm\nxyz\n\n12\n");
+  const int h = dos_open("C:\\N.TXT", DOS_READ);
+  ASSERT_GE(h, 0);
+  char buffer[100];
+  double value = -1;
+  read_number_line(h, value, buffer);
+  EXPECT_DOUBLE_EQ(value, 4000.5);
+  read_number_line(h, value, buffer);
+  EXPECT_DOUBLE_EQ(value, 0.0);
+  EXPECT_EQ(offset_after_lines(h, 2), 14);
+  EXPECT_EQ(offset_after_lines(h, 0), 0);
+  EXPECT_EQ(offset_after_lines(h, 99), 18);   // stops at the end
+  dos_close(h);
+}
+
+TEST_F(FileUtils, MemoryBudgetLeavesTheReserve) {
+  struct Case {
+    unsigned free_bytes;
+    int32_t wanted, size;
+    int expected;
+  } cases[] = {
+      {10000, 100000, 4, 2250}, {5000, 100000, 1024, 3}, {10000, 10, 4, 9},
+      {1500, 100000, 1000, -1},  // less than twice the element size free
+      {1500, 100000, 600, -1},   // one element would leave less than the reserve
+      {3000, 100000, 1000, 2},
+  };
+  for (const auto& c : cases) {
+    heap_set_free_bytes(c.free_bytes);
+    EXPECT_EQ(memory_budget(c.wanted, c.size), c.expected) << c.free_bytes << " " << c.size;
+  }
+}
+
+TEST_F(FileUtils, CopyFileKeepsBytesDateAndTimeEvenInPieces) {
+  std::string big(70000, 0);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  write("BIG.SP", big);
+  write("EMPTY.SP", "");
+  for (const char* name : {"C:\\BIG.SP", "C:\\EMPTY.SP"}) {
+    const int h = dos_open(name, DOS_READWRITE);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(dos_set_ftime(h, dos_time_word(13, 45, 30), dos_date_word(1994, 3, 17)), 0);
+    dos_close(h);
+  }
+  heap_set_free_bytes(5000);   // far smaller than the file: copied in 1024-byte multiples
+  EXPECT_EQ(copy_file("C:\\BIG.SP", "C:\\COPY.SP"), 0);
+  EXPECT_EQ(read("COPY.SP"), big);
+  EXPECT_EQ(copy_file("C:\\EMPTY.SP", "C:\\E2.SP"), 0);
+  EXPECT_TRUE(exists("E2.SP"));
+  EXPECT_EQ(read("E2.SP"), "");
+  for (const char* name : {"C:\\COPY.SP", "C:\\E2.SP"}) {
+    const int h = dos_open(name, DOS_READ);
+    uint16_t time = 0, date = 0;
+    dos_get_ftime(h, &time, &date);
+    dos_close(h);
+    EXPECT_EQ(time, dos_time_word(13, 45, 30)) << name;
+    EXPECT_EQ(date, dos_date_word(1994, 3, 17)) << name;
+  }
+  EXPECT_EQ(heap_free_bytes(), 5000u);   // the buffer was given back
+}
+
+TEST_F(FileUtils, CopyFileRefusesWithoutDestroyingAnything) {
+  write("A.SP", "precious");
+  write("B.SP", "old destination");
+  // Onto itself, however spelt.
+  EXPECT_EQ(copy_file("C:\\A.SP", "C:\\A.SP"), -1);
+  EXPECT_EQ(copy_file("C:\\A.SP", "c:\\.\\a.sp"), -1);
+  EXPECT_EQ(move_file("C:\\A.SP", "C:\\a.SP"), -1);
+  EXPECT_EQ(read("A.SP"), "precious");
+  // A source that cannot be opened costs no existing destination.
+  EXPECT_EQ(copy_file("C:\\MISSING.SP", "C:\\B.SP"), -1);
+  EXPECT_EQ(read("B.SP"), "old destination");
+  // No buffer at all: refused, the partial destination removed.
+  heap_set_free_bytes(100);
+  EXPECT_EQ(copy_file("C:\\A.SP", "C:\\NEW.SP"), -1);
+  EXPECT_FALSE(exists("NEW.SP"));
+  EXPECT_EQ(read("A.SP"), "precious");
+}
+
+TEST_F(FileUtils, MoveFileDeletesTheSourceOnlyAfterACompleteCopy) {
+  write("A.SP", "data");
+  EXPECT_EQ(move_file("C:\\A.SP", "C:\\B.SP"), 0);
+  EXPECT_FALSE(exists("A.SP"));
+  EXPECT_EQ(read("B.SP"), "data");
+  heap_set_free_bytes(100);
+  EXPECT_EQ(move_file("C:\\B.SP", "C:\\C.SP"), -1);
+  EXPECT_EQ(read("B.SP"), "data");
+  EXPECT_FALSE(exists("C.SP"));
+}
+
+TEST_F(FileUtils, CopyFileRangeAppendsTheRange) {
+  write("S.TXT", "0123456789");
+  write("D.TXT", "ab");
+  const int s = dos_open("C:\\S.TXT", DOS_READ);
+  const int d = dos_open("C:\\D.TXT", DOS_READWRITE);
+  ASSERT_GE(s, 0);
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(copy_file_range(s, d, 2, 6), 4);
+  EXPECT_EQ(copy_file_range(s, d, 8, 100), 2);   // stops at the end of the source
+  EXPECT_EQ(copy_file_range(s, d, 5, 5), 0);     // nothing to write
+  dos_close(s);
+  dos_close(d);
+  EXPECT_EQ(read("D.TXT"), "ab234589");
+}
+
+TEST_F(FileUtils, DeleteEntryAsksFirst) {
+  write("X.SP", "x");
+  ASSERT_EQ(dos_mkdir("C:\\SUB"), 0);
+  DosFind entry = {};
+  entry.attributes = FA_ARCH;
+  std::strcpy(entry.name, "X.SP");
+  script_load_text("key Esc\nkey N\ntype y\nkey Enter\nkey Enter\n");
+  EXPECT_EQ(delete_entry(entry), 1);   // Esc keeps it
+  EXPECT_EQ(delete_entry(entry), 1);   // N keeps it
+  EXPECT_TRUE(exists("X.SP"));
+  EXPECT_EQ(delete_entry(entry), 0);   // y deletes
+  EXPECT_FALSE(exists("X.SP"));
+  EXPECT_EQ(entry.name[0], 0);
+  DosFind directory = {};
+  directory.attributes = FA_DIREC;
+  std::strcpy(directory.name, "SUB");
+  EXPECT_EQ(delete_entry(directory), 0);   // Enter removes the directory
+  EXPECT_FALSE(exists("SUB"));
+  DosFind missing = {};
+  missing.attributes = FA_ARCH;
+  std::strcpy(missing.name, "GONE.SP");
+  EXPECT_EQ(delete_entry(missing), -1);
+}
