@@ -26,14 +26,14 @@ void fill_slot(int i, int n, uint16_t base, const char* title) {
   std::strncpy(s.title, title, TITLE_SIZE - 1);
 }
 
-class Workspace : public ::testing::Test {
+class Slots : public ::testing::Test {
  protected:
   void SetUp() override { allocate_slots(); }
 };
 
 }  // namespace
 
-TEST_F(Workspace, AllocateSlotsGivesZeroedBuffersAndNoOpenSlot) {
+TEST_F(Slots, AllocateSlotsGivesZeroedBuffersAndNoOpenSlot) {
   EXPECT_EQ(ws.n_open, 0);
   for (int i = 0; i < MAX_SLOTS; ++i) {
     ASSERT_NE(ws.slots[i].samples, nullptr);
@@ -48,13 +48,13 @@ TEST_F(Workspace, AllocateSlotsGivesZeroedBuffersAndNoOpenSlot) {
   EXPECT_NE(ws.slots[0].samples, ws.slots[1].samples);
 }
 
-TEST_F(Workspace, SlotColoursBelongToSlotNumbers) {
+TEST_F(Slots, SlotColoursBelongToSlotNumbers) {
   const int16_t expected[MAX_SLOTS] = {9, 12, 2, 5, 6, 3, 1, 4, 10, 8, 12};
   for (int i = 0; i < MAX_SLOTS; ++i) EXPECT_EQ(slot_colour[i], expected[i]) << i;
   EXPECT_EQ(slot_colour[20], 7);
 }
 
-TEST_F(Workspace, SwapExchangesFieldsSamplesAndTitlesButKeepsBuffers) {
+TEST_F(Slots, SwapExchangesFieldsSamplesAndTitlesButKeepsBuffers) {
   fill_slot(0, 200, 10, "first");
   fill_slot(1, 50, 20, "second");
   uint16_t* buffer0 = ws.slots[0].samples;
@@ -75,7 +75,7 @@ TEST_F(Workspace, SwapExchangesFieldsSamplesAndTitlesButKeepsBuffers) {
   EXPECT_EQ(ws.slots[0].samples[200], 20 + 200);
 }
 
-TEST_F(Workspace, SwapLeavesTitleCharactersFromThe73rdInPlace) {
+TEST_F(Slots, SwapLeavesTitleCharactersFromThe73rdInPlace) {
   // Intended: only 72 title characters change places.
   char long_a[80], long_b[80];
   std::memset(long_a, 'a', 79), long_a[79] = 0;
@@ -87,7 +87,7 @@ TEST_F(Workspace, SwapLeavesTitleCharactersFromThe73rdInPlace) {
   EXPECT_EQ(std::string(ws.slots[3].title), std::string(72, 'a') + "bbb");
 }
 
-TEST_F(Workspace, SwapWithItselfChangesNothing) {
+TEST_F(Slots, SwapWithItselfChangesNothing) {
   fill_slot(4, 120, 30, "same");
   swap_slots(4, 4);
   EXPECT_EQ(ws.slots[4].n_samples, 120);
@@ -95,7 +95,7 @@ TEST_F(Workspace, SwapWithItselfChangesNothing) {
   EXPECT_STREQ(ws.slots[4].title, "same");
 }
 
-TEST_F(Workspace, CopySlotFieldsKeepsTheBuffers) {
+TEST_F(Slots, CopySlotFieldsKeepsTheBuffers) {
   fill_slot(5, 100, 40, "source");
   fill_slot(6, 10, 50, "dest");
   uint16_t* samples = ws.slots[6].samples;
@@ -108,7 +108,7 @@ TEST_F(Workspace, CopySlotFieldsKeepsTheBuffers) {
   EXPECT_EQ(ws.slots[6].peak_value[0], 40);
 }
 
-TEST_F(Workspace, ReloadLeavesSlotsOfOtherKindsUntouched) {
+TEST_F(Slots, ReloadLeavesSlotsOfOtherKindsUntouched) {
   fill_slot(7, 80, 60, "keep");
   for (const char* path : {"", "C:\\NOTES.TXT", "C:\\A.SPC"}) {
     std::strcpy(source_path[7], path);

@@ -61,7 +61,7 @@ TEST_F(LineInput, DestinationGetsTheDefaultExtensionAndAsksBeforeOverwriting) {
 
 TEST_F(LineInput, DestinationTooLongForItsBufferIsRefused) {
   const std::string name(76, 'N');   // fits the editor; with ".PRN" it would not
-  script_load_text("type " + name + "\nkey Enter\ntype SHORT\nkey Enter\n");
+  script_load_text(("type " + name + "\nkey Enter\ntype SHORT\nkey Enter\n").c_str());
   char answer[129];
   EXPECT_STREQ(ask_destination(answer, sizeof answer, "PRN"), "SHORT.PRN");
 }

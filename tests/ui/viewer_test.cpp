@@ -77,7 +77,7 @@ TEST_F(Viewer, ScrollingFollowsTheKeysAndStopsAtTheLimits) {
     write("h.hlp", text);
     clear_device();
     const std::string png = folder + "/shot" + std::to_string(shot++) + ".png";
-    script_load_text(c.keys + "png " + png + "\nkey Esc\n");
+    script_load_text((c.keys + "png " + png + "\nkey Esc\n").c_str());
     view_text_file("C:\\h.hlp", HELP_WINDOW);
     const auto shown = png_indices(png);
     ASSERT_FALSE(shown.empty()) << png;
