@@ -140,12 +140,14 @@ int run_screen_saver(SaverStep step) {
   mouse_read(start);
   int x = -1, y = -1;
   int result = step(x, y);
+  // Each pass looks at the keyboard and the mouse before it moves a block,
+  // so that nothing is drawn between the key test and the mouse read.
   while (!bios_key_waiting()) {
-    result = step(x, y);
-    if (result == -1) break;
     MouseState now = {};
     mouse_read(now);
     if (now.x != start.x || now.y != start.y) break;
+    result = step(x, y);
+    if (result == -1) break;
   }
   restore_screen_rect(0, 0, layout.max_x, layout.max_y, s, path, COPY_PUT);
   mouse_show();

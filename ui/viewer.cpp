@@ -2,6 +2,7 @@
 // a file whose lines carry their own colour byte, scrolled with the cursor
 // keys, printed with F8, and the screen put back exactly when it closes.
 // Sections: text walking; drawing; printing; the viewer loop.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -158,8 +159,12 @@ int view_text_file(const char* path, const TextWindow& window) {
 
   char save_path[80];
   std::snprintf(save_path, sizeof save_path, "%s\\HLP_GR", ws.home_dir);
-  const int x0 = window.left - 5, y0 = window.top - 5;
-  const int x1 = window.right + 5, y1 = window.bottom + 5;
+  // The rectangle saved holds the window with its frame and, below it, the
+  // bottom band where the viewer's own key bar goes, so that closing puts
+  // back the caller's key bar too.
+  const int x0 = std::min(window.left - 5, 0), y0 = window.top - 5;
+  const int x1 = std::max(window.right + 5, static_cast<int>(layout.max_x));
+  const int y1 = std::max(window.bottom + 5, static_cast<int>(layout.max_y));
   const int side = save_screen_rect(x0, y0, x1, y1, save_path);
   if (side <= 0) {
     show_status(LIGHTCYAN, RED, "Cannot save the screen under the viewer");

@@ -97,10 +97,12 @@ TEST_F(FileUtils, CopyFileRefusesWithoutDestroyingAnything) {
   EXPECT_EQ(copy_file("C:\\MISSING.SP", "C:\\B.SP"), -1);
   EXPECT_EQ(read("B.SP"), "old destination");
   // No buffer at all: refused, the partial destination removed.
-  heap_set_free_bytes(100);
-  EXPECT_EQ(copy_file("C:\\A.SP", "C:\\NEW.SP"), -1);
+  const std::string big(5000, 'b');
+  write("BIG.SP", big);
+  heap_set_free_bytes(1500);
+  EXPECT_EQ(copy_file("C:\\BIG.SP", "C:\\NEW.SP"), -1);
   EXPECT_FALSE(exists("NEW.SP"));
-  EXPECT_EQ(read("A.SP"), "precious");
+  EXPECT_EQ(read("BIG.SP"), big);
 }
 
 TEST_F(FileUtils, MoveFileDeletesTheSourceOnlyAfterACompleteCopy) {
@@ -108,9 +110,10 @@ TEST_F(FileUtils, MoveFileDeletesTheSourceOnlyAfterACompleteCopy) {
   EXPECT_EQ(move_file("C:\\A.SP", "C:\\B.SP"), 0);
   EXPECT_FALSE(exists("A.SP"));
   EXPECT_EQ(read("B.SP"), "data");
-  heap_set_free_bytes(100);
+  write("B.SP", std::string(5000, 'd'));
+  heap_set_free_bytes(1500);
   EXPECT_EQ(move_file("C:\\B.SP", "C:\\C.SP"), -1);
-  EXPECT_EQ(read("B.SP"), "data");
+  EXPECT_EQ(read("B.SP"), std::string(5000, 'd'));
   EXPECT_FALSE(exists("C.SP"));
 }
 

@@ -24,6 +24,9 @@ class TestDrive : public ::testing::Test {
     compute_layout();
     copy_string("C:", ws.home_dir);
     heap_set_free_bytes(60000);
+    // Scripted input and its virtual clock: pauses cost no time. A test
+    // that waits for input scripts every key it needs.
+    script_load_text("");
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 

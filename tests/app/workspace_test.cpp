@@ -69,10 +69,10 @@ TEST_F(Slots, SwapExchangesFieldsSamplesAndTitlesButKeepsBuffers) {
   EXPECT_STREQ(ws.slots[0].title, "second");
   EXPECT_STREQ(ws.slots[1].title, "first");
   // max(n_samples) cells move: beyond the shorter spectrum's end too...
-  EXPECT_EQ(ws.slots[0].samples[199], 10 + 199);
-  EXPECT_EQ(ws.slots[1].samples[199], 20 + 199);
+  EXPECT_EQ(ws.slots[0].samples[199], 20 + 199);
+  EXPECT_EQ(ws.slots[1].samples[199], 10 + 199);
   // ... and no further.
-  EXPECT_EQ(ws.slots[0].samples[200], 20 + 200);
+  EXPECT_EQ(ws.slots[0].samples[200], 10 + 200);
 }
 
 TEST_F(Slots, SwapLeavesTitleCharactersFromThe73rdInPlace) {

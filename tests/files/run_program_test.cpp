@@ -26,7 +26,9 @@ TEST(SplitArguments, SplitsAtEveryBlankWithoutQuoting) {
   char arguments[MAX_ARGUMENTS][ARGUMENT_SIZE];
   for (const auto& c : cases) {
     EXPECT_EQ(split_arguments(arguments, c.line), c.count) << c.line;
-    if (c.third && c.count >= 3) EXPECT_STREQ(arguments[2], c.third) << c.line;
+    if (c.third && c.count >= 3) {
+      EXPECT_STREQ(arguments[2], c.third) << c.line;
+    }
   }
   const std::string longest = "P " + std::string(79, 'x');
   EXPECT_EQ(split_arguments(arguments, longest.c_str()), 2);
@@ -43,6 +45,7 @@ class RunProgram : public ::testing::Test {
     copy_string("C:", ws.home_dir);
     ASSERT_EQ(graphics_open(), GR_OK);
     compute_layout();
+    script_load_text("");   // virtual clock: the pauses after messages cost no time
     // A program that records its arguments, one a line, beside itself.
     std::ofstream(folder + "/ECHO.EXE") << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \""
                                         << folder << "/args.txt\"\nexit 3\n";

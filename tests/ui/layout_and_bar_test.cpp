@@ -65,7 +65,8 @@ TEST_F(LayoutAndBar, ClickMapsProportionallyToKeys) {
   } cases[] = {
       {639, &BAR_BROWSER, 0x5100},     // x = max_x: key 11, not a key 12
       {0, &BAR_BROWSER, 0x3B00},
-      {53, &BAR_BROWSER, 0x5400},
+      {54, &BAR_BROWSER, 0x5400},     // 12 x 54 / 639 = 1
+      {53, &BAR_BROWSER, 0x3B00},
       {320, &BAR_VIEWER, 0x4700},      // 8 keys: key 4
       {100, &BAR_EMPTY, KEY_ENTER},    // an empty bar answers Enter
       {639, &BAR_WORKSPACE_1, 0x4E2B},

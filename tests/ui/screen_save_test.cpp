@@ -35,10 +35,12 @@ TEST_F(ScreenSave, RestoreWithTheReturnedSideReproducesTheRectangle) {
 TEST_F(ScreenSave, SaverEndsOnAOnePixelMoveAndPutsTheScreenBack) {
   paint_pattern();
   const auto before = screen();
-  script_load_text("move 100 100\nwait 241\nmove 101 100\nkey F1\n");
+  // The saver's first mouse read takes the position it compares with; the
+  // wait after the move keeps F1 from being typed ahead into the saver.
+  script_load_text("move 100 100\nwait 241\nmove 100 100\nmove 101 100\nwait 1\nkey F1\n");
   MouseState m = {};
-  // The idle wait starts the saver; the move ends it; the screen is back;
-  // the wait goes on and sees F1.
+  // The idle wait starts the saver; the one-pixel move ends it; the screen
+  // is back; the wait goes on and sees F1.
   EXPECT_EQ(poll_input(false, m), KEY_F1);
   EXPECT_EQ(screen(), before);
   EXPECT_FALSE(std::filesystem::exists(folder + "/screen.sav"));

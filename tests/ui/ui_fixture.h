@@ -22,6 +22,9 @@ class UiTest : public ::testing::Test {
     dos_set_drive_map(("C=" + folder).c_str());
     copy_string("C:", ws.home_dir);
     heap_set_free_bytes(60000);
+    // Scripted input and its virtual clock: pauses cost no time. A test
+    // that waits for input scripts every key it needs.
+    script_load_text("");
     ASSERT_EQ(graphics_open(), GR_OK);
     compute_layout();
     start_mouse();
