@@ -15,7 +15,6 @@ TextWindow text_window = {};
 namespace {
 constexpr int LINE_BUFFER = 90;   // colour byte and text together at most 89 bytes
 constexpr int32_t LARGEST_BLOCK = 0xFFFF;
-constexpr char SOLID_BLOCK = static_cast<char>(0xDB);
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -47,28 +46,30 @@ int next_line(char* line_buffer, const char* text, int position) {
 // Drawing
 // ---------------------------------------------------------------------------
 
+// Drawn as a solid bar and a thick outline: in copy mode exactly what the
+// filled, outlined polygon of the window's corners gives, at a fraction of
+// the cost, which keeps page steps well under a millisecond.
 void clear_text_window(const TextWindow& window) {
   const int colour = get_colour();
+  const LineSettings lines = get_line_style();
   set_line_style(SOLID_LINE, 0, THICK_WIDTH);
-  set_colour(window.frame_colour);
   set_fill_style(SOLID_FILL, window.fill_colour);
-  const int corners[8] = {window.left, window.top, window.right, window.top,
-                          window.right, window.bottom, window.left, window.bottom};
-  fill_poly(4, corners);
+  bar(window.left, window.top, window.right, window.bottom);
+  set_colour(window.frame_colour);
+  rectangle(window.left, window.top, window.right, window.bottom);
+  set_line_style(lines.style, lines.pattern, lines.thickness);
   set_colour(colour);
 }
 
+// A row of solid block characters in the fill colour; the block glyph fills
+// its whole cell, so the row is one bar of that many cells.
 void erase_text_row(int y, const TextWindow& window) {
-  const int colour = get_colour();
   const int w = text_width("a");
   const int cells = (window.right - window.left) / w - 1;
-  char row[LINE_BUFFER * 2];
-  const int n = cells < static_cast<int>(sizeof row) - 1 ? cells : static_cast<int>(sizeof row) - 1;
-  std::memset(row, SOLID_BLOCK, n > 0 ? n : 0);
-  row[n > 0 ? n : 0] = 0;
-  set_colour(window.fill_colour);
-  out_text_xy(window.left + w, y, row);
-  set_colour(colour);
+  if (cells <= 0) return;
+  set_fill_style(SOLID_FILL, window.fill_colour);
+  const int x = window.left + w;
+  bar(x, y, x + cells * w - 1, y + text_height("a") - 1);
 }
 
 void draw_text_lines(int first_line, int /*column*/, int line_count, const char* text,
@@ -126,7 +127,24 @@ void print_text_file(int handle) {
 // The viewer loop
 // ---------------------------------------------------------------------------
 
+namespace {
+// The viewer draws in screen coordinates and gives the caller back its
+// viewport, colour and line settings.
+struct CallerDrawingState {
+  Viewport viewport = get_viewport();
+  int colour = get_colour();
+  LineSettings lines = get_line_style();
+  CallerDrawingState() { set_viewport(0, 0, get_max_x(), get_max_y(), true); }
+  ~CallerDrawingState() {
+    set_viewport(viewport.left, viewport.top, viewport.right, viewport.bottom, viewport.clip);
+    set_colour(colour);
+    set_line_style(lines.style, lines.pattern, lines.thickness);
+  }
+};
+}  // namespace
+
 int view_text_file(const char* path, const TextWindow& window) {
+  CallerDrawingState caller;
   char message[160];
   const int handle = dos_open(path, DOS_READ);
   if (handle < 0) {

@@ -96,6 +96,34 @@ TEST_F(Viewer, EndShowsTheLastLinesButOne) {
   EXPECT_FALSE(row_has_text(33));
 }
 
+TEST_F(Viewer, WindowIsTheFilledOutlinedPolygonOfItsCorners) {
+  paint_pattern();
+  const int corners[8] = {HELP_WINDOW.left, HELP_WINDOW.top, HELP_WINDOW.right, HELP_WINDOW.top,
+                          HELP_WINDOW.right, HELP_WINDOW.bottom, HELP_WINDOW.left, HELP_WINDOW.bottom};
+  set_line_style(SOLID_LINE, 0, THICK_WIDTH);
+  set_colour(HELP_WINDOW.frame_colour);
+  set_fill_style(SOLID_FILL, HELP_WINDOW.fill_colour);
+  fill_poly(4, corners);
+  const auto polygon = screen();
+  paint_pattern();
+  set_line_style(DOTTED_LINE, 0, NORM_WIDTH);
+  clear_text_window(HELP_WINDOW);
+  EXPECT_EQ(screen(), polygon);
+  EXPECT_EQ(get_line_style().style, DOTTED_LINE);
+}
+
+TEST_F(Viewer, ErasedRowIsTheRowOfBlockCharacters) {
+  paint_pattern();
+  set_colour(HELP_WINDOW.fill_colour);
+  out_text_xy(HELP_WINDOW.left + 8, 50, std::string(51, static_cast<char>(0xDB)).c_str());
+  const auto blocks = screen();
+  paint_pattern();
+  set_colour(GREEN);
+  erase_text_row(50, HELP_WINDOW);
+  EXPECT_EQ(screen(), blocks);
+  EXPECT_EQ(get_colour(), GREEN);
+}
+
 TEST_F(Viewer, LongLinesAreCutToTheWindow) {
   std::string text = "\x01" + std::string(200, 'M') + "\n";
   clear_device();
