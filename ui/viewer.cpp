@@ -28,18 +28,26 @@ int count_lines(int length, const char* text) {
   return n;
 }
 
+namespace {
 // Copies the line at position into line_buffer without carriage returns;
-// bytes beyond the buffer are skipped, not copied. Returns the position
-// after the line feed (or the terminator at the end of the text).
-int next_line(char* line_buffer, const char* text, int position) {
-  int kept = 0;
-  while (text[position] != 0 && text[position] != '\n') {
+// bytes beyond the buffer are skipped, not copied. A line ends only at its
+// line feed: its first byte is a colour and may be 0 (black), so a zero
+// byte is text like any other. kept: the bytes stored.
+int copy_line(char* line_buffer, const char* text, int position, int& kept) {
+  kept = 0;
+  while (text[position] != '\n') {
     const char c = text[position++];
     if (c != '\r' && kept < LINE_BUFFER - 1) line_buffer[kept++] = c;
   }
   line_buffer[kept] = 0;
-  if (text[position] == '\n') ++position;
-  return position;
+  return position + 1;
+}
+}  // namespace
+
+// Callers walk at most as many lines as the text has line feeds.
+int next_line(char* line_buffer, const char* text, int position) {
+  int kept = 0;
+  return copy_line(line_buffer, text, position, kept);
 }
 
 // ---------------------------------------------------------------------------
@@ -81,12 +89,13 @@ void draw_text_lines(int first_line, int /*column*/, int line_count, const char*
   char line_buffer[LINE_BUFFER];
   int position = 0;
   for (int i = 0; i < first_line + rows - 2 && i < line_count; ++i) {
-    position = next_line(line_buffer, text, position);
+    int kept = 0;
+    position = copy_line(line_buffer, text, position, kept);
     if (i < first_line) continue;
     const int y = window.top + (i - first_line + 1) * (h + 2);
     erase_text_row(y, window);
     erase_text_row(y + h + 2, window);
-    if (line_buffer[0] == 0) continue;
+    if (kept == 0) continue;
     set_colour(static_cast<unsigned char>(line_buffer[0]) & 0x0F);
     if (cut >= 0 && cut < LINE_BUFFER) line_buffer[cut] = 0;
     out_text_xy(window.left + w + 2, y, line_buffer + 1);

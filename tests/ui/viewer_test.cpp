@@ -124,6 +124,19 @@ TEST_F(Viewer, ErasedRowIsTheRowOfBlockCharacters) {
   EXPECT_EQ(get_colour(), GREEN);
 }
 
+TEST_F(Viewer, LinesInColourZeroAreDrawnAndDoNotEndTheText) {
+  // Black (colour byte 0) is a help colour like any other.
+  const std::string text = std::string("\x00" "black\n", 7) + "\x01" "blue\n";
+  clear_device();
+  clear_text_window(HELP_WINDOW);
+  draw_text_lines(0, 0, 2, text.c_str(), HELP_WINDOW);
+  int black = 0;
+  for (int y = 30; y < 38; ++y)
+    for (int x = HELP_WINDOW.left + 10; x < HELP_WINDOW.left + 50; ++x) black += pixel(x, y) == BLACK;
+  EXPECT_GT(black, 20);
+  EXPECT_TRUE(row_has_text(1));
+}
+
 TEST_F(Viewer, LongLinesAreCutToTheWindow) {
   std::string text = "\x01" + std::string(200, 'M') + "\n";
   clear_device();
