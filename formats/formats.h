@@ -49,3 +49,9 @@ int32_t check_spectrum_file(const char* path, char* text);
 int16_t edit_title(const char* path, const char* new_title);
 int16_t edit_sp_title(const char* path, const char* new_title);
 int16_t edit_dx_title(const char* path, const char* new_title);
+
+// The text of the last message this folder put on the status line since
+// formats_clear_message ("" when none): command-line tools have no status
+// line and print it instead.
+const char* formats_last_message();
+void formats_clear_message();

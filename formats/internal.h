@@ -1,0 +1,175 @@
+// What the spectrum readers of this folder share: a buffered byte reader
+// over a DOS handle, the handle guard, the window and thinning plan, the
+// ordinate conversions and the filling of a slot. Not for other folders.
+// Sections: files; messages; window and thinning; ordinates and samples;
+// slot filling; the JCAMP-DX ordinate decoder.
+#pragma once
+
+#include <cstdint>
+
+#include "formats/formats.h"
+
+namespace formats_detail {
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+// Closes its handle however the function holding it returns.
+class DosFile {
+ public:
+  explicit DosFile(int handle) : handle_(handle) {}
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile() { close(); }
+  int handle() const { return handle_; }
+  bool is_open() const { return handle_ >= 0; }
+  void close();
+  // Hands the handle over to the caller, who closes it.
+  int release() {
+    int h = handle_;
+    handle_ = -1;
+    return h;
+  }
+
+ private:
+  int handle_;
+};
+
+// Reads a DOS handle through a local buffer: the JCAMP-DX reader walks
+// every byte of files of 100 KiB and more, on every zoom.
+class ByteReader {
+ public:
+  explicit ByteReader(int handle) : handle_(handle) {}
+  // Next byte 0..255, or -1 at the end of the file (or a read error).
+  int next() {
+    if (pos_ == len_ && !refill()) return -1;
+    return buffer_[pos_++];
+  }
+  int peek() {
+    if (pos_ == len_ && !refill()) return -1;
+    return buffer_[pos_];
+  }
+  // One text line by the header rules: printable bytes 0x20..0x7E kept, the
+  // line ends after a line feed, at the end of the file, or once max
+  // characters are kept. Result: characters kept, or -1 when none.
+  // cut is set when the line stopped at max before its line feed.
+  int read_line(char* out, int max, bool* cut = nullptr);
+  // Skips to just after the next line feed.
+  void skip_rest_of_line();
+  bool at_end() { return peek() < 0; }
+
+ private:
+  bool refill();
+  int handle_;
+  uint8_t buffer_[2048];
+  int len_ = 0;
+  int pos_ = 0;
+  bool ended_ = false;
+};
+
+// Current directory and path into source_path[slot_index] as both readers
+// do it: only when the path carries no drive letter.
+void set_source_path(int slot_index, const char* path);
+
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+// show_status, remembering the text for formats_last_message.
+void report(int text_colour, int fill_colour, const char* text);
+
+// ---------------------------------------------------------------------------
+// Window and thinning
+// ---------------------------------------------------------------------------
+
+struct WindowPlan {
+  float x_high;        // window actually covered
+  float x_low;
+  bool ascending;      // the file runs from low to high wavenumber
+  int32_t skip;        // ordinates before the first one inside the window
+  int32_t n;           // ordinates inside the window
+  int32_t k;           // thinning step
+  int16_t n_samples;   // n / k, at most MAX_SAMPLES
+};
+
+// first_x/last_x: abscissae of the first and the last stored ordinate;
+// d: the increment (its magnitude is used). Fails (false) when d is zero or
+// not a number, or the window and the data do not overlap.
+bool plan_window(float first_x, float last_x, double d, int16_t range_high, int16_t range_low,
+                 WindowPlan& plan);
+
+// ---------------------------------------------------------------------------
+// Ordinates and samples
+// ---------------------------------------------------------------------------
+
+// How the ordinates of a file become the workspace's ordinate mode.
+enum class Conversion { NONE, TO_ABSORBANCE, TO_TRANSMITTANCE };
+Conversion conversion_for(bool absorbance_file);
+double convert_ordinate(double v, Conversion c);
+
+// Header minimum and maximum after conversion, ordered, and their span.
+struct SampleScale {
+  double lo;
+  double span;
+};
+SampleScale header_scale(double lo, double hi, Conversion c);
+
+// trunc((v - lo) * 255 / span) as a sample. Values below the scale are
+// stored as 0 (not wrapped round to the top of the plot), values beyond the
+// 16-bit cell as its maximum; a scale of no height gives 0.
+uint16_t to_sample(double v, const SampleScale& scale);
+
+// ---------------------------------------------------------------------------
+// Slot filling
+// ---------------------------------------------------------------------------
+
+// Copies the samples into the slot, sets y_min/y_max (flat: 1 and 255),
+// the window and the loading defaults.
+void fill_slot(SpectrumSlot& slot, const uint16_t* samples, const WindowPlan& plan);
+
+// title = "<title>  <base name of path>", cut to the title buffer.
+void set_title(SpectrumSlot& slot, const char* title, const char* path);
+
+// ---------------------------------------------------------------------------
+// The JCAMP-DX ordinate decoder
+// ---------------------------------------------------------------------------
+
+// Decodes an ordinate table by the ASDF rules: AFFN (blanks, commas,
+// decimal and exponent forms), PAC (a sign starts a value), SQZ, DIF with
+// the Y check value at the start of a line after a DIF line, and DUP. The
+// first value of every line is its abscissa and is passed over; "$$" starts
+// a comment to the end of the line; a line beginning with "##" (the end
+// label, a next block) ends the table, as does the end of the file.
+class OrdinateDecoder {
+ public:
+  explicit OrdinateDecoder(ByteReader& in) : in_(in) {}
+  // Next ordinate as written in the file (before YFACTOR): true, or false
+  // at the end of the table. A missing value "?" gives NaN.
+  bool next(double& ordinate);
+
+ private:
+  enum class Token { NONE, END_OF_LINE, END_OF_TABLE, ABSOLUTE, DIFFERENCE, DUPLICATE };
+  Token read_token(double& value);
+  bool read_number(int first, double& value);
+  double read_compressed(int sign, int digit);
+  void read_digits(char* text, int& length, bool allow_exponent);
+  int get();
+  int peek();
+
+  ByteReader& in_;
+  int pushback_ = -1;
+  bool line_had_value_ = false;
+  bool at_line_start_ = true;
+  bool abscissa_pending_ = true;   // the next value of this line is its abscissa
+  bool check_pending_ = false;     // the next absolute value repeats the last ordinate
+  bool line_in_dif_ = false;       // the last value of this line was a difference
+  bool last_was_dif_ = false;
+  bool have_last_ = false;
+  bool ended_ = false;
+  double last_ = 0.0;
+  double last_difference_ = 0.0;
+  long repeats_ = 0;               // DUP repetitions still to hand out
+};
+
+}  // namespace formats_detail

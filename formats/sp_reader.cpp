@@ -1,0 +1,177 @@
+// The PE SP reader: type check and title, the text header with its "#GR"
+// block, and the binary ordinates after "#DATA" cut to the window, thinned
+// and scaled into a slot.
+#include <cctype>
+#include <cstring>
+
+#include "formats/internal.h"
+
+using namespace formats_detail;
+
+namespace {
+
+constexpr const char* NOT_A_SPECTRA = "Not a spectra";
+constexpr int LINE_SIZE = 80;
+constexpr int SP_TITLE_LENGTH = 22;
+constexpr int32_t BUFFER_WANTED = 10000;   // four-byte elements
+
+// The reading buffer, taken from the near heap and always given back.
+struct HeapBlock {
+  void* block;
+  explicit HeapBlock(unsigned bytes) : block(heap_alloc(bytes)) {}
+  ~HeapBlock() {
+    if (block != nullptr) heap_release(block);
+  }
+};
+
+struct SpHeader {
+  bool absorbance;
+  double factor;
+  double first_x;
+  double end_x;
+  double increment;
+  double header_max;
+  double header_min;
+  int32_t data_start;
+};
+
+bool at_end(int handle) { return dos_eof(handle) != 0; }
+
+// Reads lines until one is exactly marker; false when the file ends first.
+bool find_marker(int handle, const char* marker) {
+  char line[LINE_SIZE + 1];
+  for (;;) {
+    int kept = read_text_line(handle, line, LINE_SIZE);
+    if (kept > 0 && std::strcmp(line, marker) == 0) return true;
+    if (at_end(handle)) return false;
+  }
+}
+
+double number_line(int handle) {
+  char line[LINE_SIZE + 1];
+  double value = 0.0;
+  read_number_line(handle, value, line);
+  return value;
+}
+
+void skip_lines(int handle, int count) {
+  char line[LINE_SIZE + 1];
+  for (int i = 0; i < count; ++i) read_text_line(handle, line, LINE_SIZE);
+}
+
+bool read_header(int handle, SpHeader& h) {
+  skip_lines(handle, 9);
+  h.end_x = number_line(handle);                         // line 10
+  if (!find_marker(handle, "#GR")) return false;
+  skip_lines(handle, 1);                                 // GR+1 abscissa unit
+  char unit[LINE_SIZE + 1];
+  read_text_line(handle, unit, LINE_SIZE);               // GR+2
+  h.absorbance = std::toupper(static_cast<unsigned char>(unit[0])) == 'A';
+  h.factor = number_line(handle);                        // GR+3
+  skip_lines(handle, 1);
+  h.first_x = number_line(handle);                       // GR+5
+  h.increment = number_line(handle);                     // GR+6
+  skip_lines(handle, 2);                                 // GR+7 count, GR+8
+  h.header_max = number_line(handle);                    // GR+9
+  h.header_min = number_line(handle);                    // GR+10
+  if (!h.absorbance) {
+    h.header_max /= 100;
+    h.header_min /= 100;
+  }
+  if (!find_marker(handle, "#DATA")) return false;
+  h.data_start = dos_tell(handle);
+  return h.data_start >= 0;
+}
+
+int32_t little_endian_32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) |
+                              (static_cast<uint32_t>(p[3]) << 24));
+}
+
+}  // namespace
+
+int32_t check_sp_file(const char* path, char* text) {
+  DosFile file(dos_open(path, DOS_READ));
+  if (!file.is_open()) {
+    report(1, 12, dos_error_text(dos_last_error()));
+    std::strcpy(text, NOT_A_SPECTRA);
+    return -1;
+  }
+  char line[LINE_SIZE + 1];
+  read_text_line(file.handle(), line, LINE_SIZE);
+  if (line[0] != 'P' || line[1] != 'E') {
+    std::strcpy(text, NOT_A_SPECTRA);
+    return -1;
+  }
+  int32_t position = offset_after_lines(file.handle(), 8);
+  dos_seek(file.handle(), position, DOS_SEEK_SET);
+  char title[SP_TITLE_LENGTH + 1];
+  read_text_line(file.handle(), title, SP_TITLE_LENGTH);
+  int i = 0;
+  for (; title[i] != '\0'; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[i])));
+  text[i] = '\0';
+  return position;
+}
+
+int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                     SpectrumSlot& slot) {
+  set_source_path(slot_index, path);
+  if (check_sp_file(path, slot.title) == -1) return -1;
+  set_title(slot, slot.title, path);
+
+  DosFile file(dos_open(path, DOS_READ));
+  if (!file.is_open()) return -1;
+  const int handle = file.handle();
+  SpHeader h{};
+  if (!read_header(handle, h)) return -1;
+
+  WindowPlan plan{};
+  if (!plan_window(static_cast<float>(h.first_x), static_cast<float>(h.end_x), h.increment,
+                   range_high, range_low, plan))
+    return -1;
+  // The data block must hold every ordinate the window asks for.
+  const int64_t end = static_cast<int64_t>(h.data_start) + 4 * (int64_t{plan.skip} + plan.n);
+  if (end > dos_length(handle)) return -1;
+
+  int cap = memory_budget(BUFFER_WANTED, 4);
+  if (cap < 1) {
+    report(12, 9, "Not enough memory to allocate spectrum");
+    pause_seconds(1);
+    return -1;
+  }
+  if (cap > plan.n) cap = plan.n;
+  HeapBlock buffer(static_cast<unsigned>(cap) * 4);
+  if (buffer.block == nullptr) {
+    report(12, 9, "Not enough memory to allocate spectrum");
+    pause_seconds(1);
+    return -1;
+  }
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer.block);
+
+  const Conversion conversion = conversion_for(h.absorbance);
+  const SampleScale scale = header_scale(h.header_min, h.header_max, conversion);
+
+  int64_t position = int64_t{h.data_start} + 4 * int64_t{plan.skip};
+  if (dos_seek(handle, static_cast<int32_t>(position), DOS_SEEK_SET) < 0) return -1;
+  uint16_t samples[MAX_SAMPLES];
+  int i = 0;
+  while (i < plan.n_samples) {
+    int64_t count = (end - position) / 4;
+    if (count > cap) count = cap;
+    if (count <= 0) return -1;
+    const int want = static_cast<int>(count) * 4;
+    if (dos_read(handle, buffer.block, static_cast<unsigned>(want)) != want) return -1;
+    position += want;
+    for (int64_t j = 0; j < count && i < plan.n_samples; j += plan.k) {
+      double v = little_endian_32(bytes + 4 * j) * h.factor;
+      if (!h.absorbance) v /= 100;
+      if (v <= 1e-6) v = 1e-6;
+      v = convert_ordinate(v, conversion);
+      samples[plan.ascending ? plan.n_samples - 1 - i : i] = to_sample(v, scale);
+      ++i;
+    }
+  }
+  fill_slot(slot, samples, plan);
+  return 0;
+}

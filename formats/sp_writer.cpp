@@ -1,0 +1,126 @@
+// Writes PE SP files of the layout the reader expects: a text header with
+// the title on line 9 and the end abscissa on line 10, the "#GR" block,
+// "#DATA", then the ordinates as little-endian 32-bit integers. The file is
+// built under a temporary name beside the target and renamed into place.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "formats/internal.h"
+
+using namespace formats_detail;
+
+namespace {
+
+constexpr const char* TEMPORARY_NAME = "SPWRITE.TMP";
+
+// The shortest text that reads back as the same double.
+std::string number_text(double value) {
+  char text[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string header_text(const SpFileContents& c) {
+  const size_t n = c.raw_ordinates.size();
+  int32_t lowest = c.raw_ordinates[0];
+  int32_t highest = c.raw_ordinates[0];
+  for (int32_t v : c.raw_ordinates) {
+    if (v < lowest) lowest = v;
+    if (v > highest) highest = v;
+  }
+  double increment = n > 1 ? (c.last_x - c.first_x) / static_cast<double>(n - 1) : 1.0;
+  std::string title;
+  for (const char* p = c.title; p != nullptr && *p != '\0'; ++p)
+    if (*p >= 0x20 && *p <= 0x7E) title += *p;
+
+  const std::string lines[] = {
+      "PE IR",                              // 1: the type mark
+      "TELVAN",                             // 2..8: free text
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      title,                                // 9
+      number_text(c.last_x),                // 10: end abscissa
+      "#GR",
+      "CM-1",                               // GR+1 abscissa unit
+      c.absorbance ? "A" : "%T",            // GR+2 ordinate unit
+      number_text(c.factor),                // GR+3
+      "0",                                  // GR+4
+      number_text(c.first_x),               // GR+5
+      number_text(increment),               // GR+6
+      std::to_string(n),                    // GR+7 point count
+      "0",                                  // GR+8
+      number_text(highest * c.factor),      // GR+9 greatest ordinate
+      number_text(lowest * c.factor),       // GR+10 smallest ordinate
+      "#DATA",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+bool write_all(int handle, const void* data, size_t count) {
+  return dos_write(handle, data, static_cast<unsigned>(count)) == static_cast<int>(count);
+}
+
+bool write_body(int handle, const SpFileContents& c) {
+  std::string header = header_text(c);
+  if (!write_all(handle, header.data(), header.size())) return false;
+  uint8_t block[512];
+  size_t used = 0;
+  for (int32_t v : c.raw_ordinates) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int b = 0; b < 4; ++b) block[used++] = static_cast<uint8_t>(u >> (8 * b));
+    if (used == sizeof block) {
+      if (!write_all(handle, block, used)) return false;
+      used = 0;
+    }
+  }
+  return used == 0 || write_all(handle, block, used);
+}
+
+}  // namespace
+
+int write_sp_file(const char* path, const SpFileContents& contents) {
+  if (contents.raw_ordinates.empty() || path == nullptr || path[0] == '\0') {
+    dos_set_last_error(DOS_EINVAL);
+    return -1;
+  }
+  // The temporary file lives in the target's folder, so the rename stays on
+  // one drive.
+  std::string temporary(path);
+  size_t cut = temporary.find_last_of("\\:");
+  temporary = (cut == std::string::npos ? std::string() : temporary.substr(0, cut + 1)) +
+              TEMPORARY_NAME;
+
+  int handle = dos_create(temporary.c_str(), FA_ARCH);
+  if (handle < 0) return -1;
+  bool written = write_body(handle, contents);
+  int error = dos_last_error();
+  if (dos_close(handle) != 0 && written) {
+    written = false;
+    error = dos_last_error();
+  }
+  if (written && dos_rename(temporary.c_str(), path) != 0) {
+    // An existing file is replaced only once the new one is complete.
+    if (dos_get_attributes(path) >= 0 && dos_delete(path) == 0 &&
+        dos_rename(temporary.c_str(), path) == 0)
+      return 0;
+    written = false;
+    error = dos_last_error();
+  } else if (written) {
+    return 0;
+  }
+  dos_delete(temporary.c_str());
+  dos_set_last_error(error != DOS_OK ? error : DOS_EIO);
+  return -1;
+}

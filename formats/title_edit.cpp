@@ -1,0 +1,107 @@
+// Rewriting the title line of a spectrum file: line 9 of a PE SP file, line
+// 1 of a JCAMP-DX file (always as a "##TITLE=" line). The file is rebuilt
+// in "temp.sp" in the current directory and moved over the original only
+// when every byte of the copy has been written.
+#include <cstring>
+#include <string>
+
+#include "formats/internal.h"
+
+using namespace formats_detail;
+
+namespace {
+
+constexpr const char* TEMPORARY = "temp.sp";
+constexpr const char* TEMPORARY_MOVED = "TEMP.SP";
+
+void refuse(const char* text) {
+  report(1, 12, text);
+  pause_seconds(1);
+}
+
+void refuse_with_error(int error) { refuse(dos_error_text(error != DOS_OK ? error : DOS_EIO)); }
+
+// Editing temp.sp itself would empty the very file being copied.
+bool is_temporary_file(const char* path) {
+  char a[512];
+  char b[512];
+  return dos_host_path(path, a, sizeof a) && dos_host_path(TEMPORARY, b, sizeof b) &&
+         std::strcmp(a, b) == 0;
+}
+
+// title_line_number: 9 for PE SP, 1 for JCAMP-DX.
+int16_t rewrite_title(const char* path, const std::string& new_line, int title_line_number) {
+  DosFile source(dos_open(path, DOS_READWRITE));
+  if (!source.is_open()) {
+    refuse_with_error(dos_last_error());
+    return -1;
+  }
+  const int32_t length = dos_length(source.handle());
+  const int32_t title_start = offset_after_lines(source.handle(), title_line_number - 1);
+  const int32_t rest_start = offset_after_lines(source.handle(), title_line_number);
+  if (length < 0 || title_start < 0 || rest_start < 0 || rest_start >= length) {
+    refuse("Can only edit data files");  // no line after the title line
+    return -1;
+  }
+  if (is_temporary_file(path)) {
+    refuse_with_error(DOS_EACCES);
+    return -1;
+  }
+
+  int created = dos_create(TEMPORARY, 0);
+  if (created < 0) {
+    refuse_with_error(dos_last_error());
+    return -1;
+  }
+  dos_close(created);
+  DosFile copy(dos_open(TEMPORARY, DOS_READWRITE));
+  if (!copy.is_open()) {
+    int error = dos_last_error();
+    dos_delete(TEMPORARY);
+    refuse_with_error(error);
+    return -1;
+  }
+  dos_set_last_error(DOS_OK);
+  if (title_start > 0) copy_file_range(source.handle(), copy.handle(), 0, title_start);
+  bool written = dos_write(copy.handle(), new_line.data(), static_cast<unsigned>(new_line.size())) ==
+                 static_cast<int>(new_line.size());
+  copy_file_range(source.handle(), copy.handle(), rest_start, length);
+  const int64_t expected = int64_t{title_start} + static_cast<int64_t>(new_line.size()) +
+                           (int64_t{length} - rest_start);
+  written = written && dos_length(copy.handle()) == expected;
+  int error = dos_last_error();
+  if (dos_close(copy.release()) != 0 && written) {
+    written = false;
+    error = dos_last_error();
+  }
+  if (!written) {
+    dos_delete(TEMPORARY);
+    refuse_with_error(error != DOS_OK ? error : DOS_ENOSPC);
+    return -1;
+  }
+  source.close();
+  if (move_file(TEMPORARY_MOVED, path) != 0) return -1;
+  return 0;
+}
+
+int16_t edit_checked(const char* path, const char* new_title, bool is_sp) {
+  char text[TITLE_SIZE + 2];
+  int32_t checked = is_sp ? check_sp_file(path, text) : check_dx_file(path, text);
+  if (checked == -1) {
+    refuse("Can only edit data files");
+    return -1;
+  }
+  if (std::strcmp(new_title, "ESC") == 0) return -1;
+  if (is_sp) return rewrite_title(path, std::string(new_title) + "\r\n", 9);
+  return rewrite_title(path, "##TITLE= " + std::string(new_title) + "\r\n", 1);
+}
+
+}  // namespace
+
+int16_t edit_sp_title(const char* path, const char* new_title) {
+  return edit_checked(path, new_title, true);
+}
+
+int16_t edit_dx_title(const char* path, const char* new_title) {
+  return edit_checked(path, new_title, false);
+}
