@@ -188,7 +188,9 @@ void set_title(SpectrumSlot& slot, const char* title, const char* path) {
   const char* base = path;
   const char* slash = std::strrchr(path, '\\');
   if (slash != nullptr && slash != path) base = slash + 1;
-  std::snprintf(slot.title, TITLE_SIZE, "%s  %s", own, base);
+  if (std::snprintf(slot.title, TITLE_SIZE, "%s  %s", own, base) >= TITLE_SIZE) {
+    // cut to the buffer: the legend has room for less anyway
+  }
 }
 
 }  // namespace formats_detail

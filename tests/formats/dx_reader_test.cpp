@@ -1,0 +1,454 @@
+// JCAMP-DX files: the ASDF forms of the ordinate table, the label rules,
+// the defaults for missing labels, the files the reader must refuse, and
+// the same result as the plain "+"-separated reading wherever that one
+// reads a file correctly.
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "formats_fixture.h"
+
+namespace {
+
+struct DxText {
+  std::string first_line = "##TITLE= Test";
+  std::vector<std::string> labels;
+  std::string table;   // the lines after "##XYDATA"
+  std::string bytes() const {
+    std::string s = first_line + "\r\n";
+    for (const std::string& l : labels) s += l + "\r\n";
+    return s + "##XYDATA=(X++(Y..Y))\r\n" + table + "##END=\r\n";
+  }
+};
+
+// A table of n ordinates from 1000 + n - 1 down to 1000 cm-1, on the scale
+// min..max, so that in transmittance mode a sample is trunc(y * 255 / max).
+DxText scaled_table(int n, const std::string& table, double max = 255, double min = 0) {
+  DxText t;
+  t.labels = {"##YUNITS= TRANSMITTANCE", "##YFACTOR= 1", "##FIRSTX= " + std::to_string(1000 + n - 1),
+              "##LASTX= 1000", "##DELTAX= -1", "##MAXY= " + SpText::num(max),
+              "##MINY= " + SpText::num(min), "##NPOINTS= " + std::to_string(n)};
+  t.table = table;
+  return t;
+}
+
+std::vector<uint16_t> expected_samples(const std::vector<double>& ordinates, double max) {
+  std::vector<uint16_t> s;
+  for (double y : ordinates) {
+    double v = y <= 1e-5 ? 1e-5 : y;
+    double x = v * 255 / max;
+    s.push_back(x < 0 ? 0 : static_cast<uint16_t>(x));
+  }
+  return s;
+}
+
+class DxReader : public FormatsTest {};
+
+TEST_F(DxReader, OrdinateForms) {
+  std::string forty = "1000";
+  std::vector<double> forty_values;
+  for (int i = 0; i < 40; ++i) {
+    forty += " " + std::to_string(100 + i);
+    forty_values.push_back(100 + i);
+  }
+  struct Case {
+    const char* form;
+    std::string table;
+    std::vector<double> ordinates;
+    double max = 255;
+  };
+  const Case cases[] = {
+      {"AFFN, blanks", "1000 10 20 30\r\n1003 40 50\r\n", {10, 20, 30, 40, 50}},
+      {"AFFN, commas, decimals, exponents", "1000 1.5E+01,2.5e+1, 3.0\r\n", {15, 25, 3}},
+      {"AFFN, tabs", "1000\t10\t20\r\n", {10, 20}},
+      {"AFFN decimals with signs", "1000 0.5-0.25 0.75\r\n", {0.5, -0.25, 0.75}, 1.0},
+      {"PAC", "1000+10+20-5+30\r\n", {10, 20, -5, 30}},
+      {"PAC, a minus inside the line", "1000 +951+949-12+947\r\n", {951, 949, -12, 947}},
+      {"PAC, eleven a line",
+       "1000 +1+2+3+4+5+6+7+8+9+10+11\r\n1011 +12\r\n",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {"one line of forty values", forty + "\r\n", forty_values},
+      {"SQZ", "1000A0B5C@\r\n", {10, 25, 3, 0}},
+      {"DIF", "1000A0JJ%j\r\n", {10, 11, 12, 12, 11}},
+      {"DIF, Y check value counted once", "1000A0JJ\r\n1003A2J\r\n", {10, 11, 12, 13}},
+      {"DIF, no check after an absolute value", "1000A0J B5\r\n1003C0\r\n", {10, 11, 25, 30}},
+      {"DUP of a value", "1000A0S3B0T\r\n", {10, 10, 10, 20, 20}},
+      {"DUP of a difference", "1000A0JT\r\n", {10, 11, 12}},
+      {"DUP of a difference, then the check", "1000A0JU\r\n1004A3J\r\n", {10, 11, 12, 13, 14}},
+      {"SQZ with decimals", "1000A.5B.25\r\n", {1.5, 2.25}, 10},
+      {"comment after the values", "1000 10 20 $$ 30\r\n1002 40\r\n", {10, 20, 40}},
+      {"comment and blank lines between", "$$ a remark\r\n\r\n1000 10\r\n1001 20\r\n", {10, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    DxText t = scaled_table(static_cast<int>(c.ordinates.size()), c.table, c.max);
+    write_file("FORMS.DX", t.bytes());
+    ASSERT_EQ(read_dx_file(4400, 200, 0, "FORMS.DX", slot()), 0);
+    EXPECT_EQ(samples(), expected_samples(c.ordinates, c.max));
+  }
+}
+
+TEST_F(DxReader, TitleFromTheFirstLine) {
+  for (const char* line : {"##TITLE= Polystyrene film", "##TITLE=Polystyrene film"}) {
+    DxText t = scaled_table(2, "1000 1 2\r\n");
+    t.first_line = line;
+    write_file("POLY.DX", t.bytes());
+    char text[81];
+    EXPECT_EQ(check_dx_file("POLY.DX", text), static_cast<int32_t>(std::strlen(line) + 2));
+    EXPECT_STREQ(text, "Polystyrene film");
+    ASSERT_EQ(read_dx_file(4400, 200, 0, "POLY.DX", slot()), 0);
+    EXPECT_STREQ(slot().title, "Polystyrene film  POLY.DX");
+    EXPECT_STREQ(source_path[0], "C:\\POLY.DX");
+  }
+}
+
+TEST_F(DxReader, OrdinateUnit) {
+  struct Case {
+    const char* line;
+    bool absorbance;
+  };
+  const Case cases[] = {
+      {"##YUNITS= ABSORBANCE", true},
+      {"##YUNITS= absorbance", true},              // the value is upper-cased
+      {"##yunits= ABSORBANCE", false},             // the label is not
+      {"##YUNITS= ABSORBANCE (base 10)", true},
+      {"##YUNITS=ABSORBANCE $$ measured", true},
+      {"##YUNITS=(micromol/mol)-1m-1 (base 10)", true},
+      {"##YUNITS= L mol-1 cm-1", true},
+      {"##YUNITS= TRANSMITTANCE", false},
+      {"##YUNITS= REFLECTANCE", false},
+      {"##YUNITS= ARBITRARY UNITS", false},
+      {"##XUNITS= 1/CM", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    DxText t = scaled_table(10, "1000 1 2 3 4 5 6 7 8 9 10\r\n", 1.0, 0.1);
+    t.labels[0] = c.line;
+    t.labels[1] = "##YFACTOR= 0.1";
+    write_file("UNIT.DX", t.bytes());
+    ASSERT_EQ(read_dx_file(4400, 200, 0, "UNIT.DX", slot()), 0);
+    if (c.absorbance) {
+      EXPECT_GE(slot().samples[0], 254);
+      EXPECT_EQ(slot().samples[9], 0);
+    } else {
+      EXPECT_EQ(slot().samples[0], 0);
+      EXPECT_GE(slot().samples[9], 254);
+    }
+  }
+}
+
+TEST_F(DxReader, LabelsMatchOverTheirOwnLength) {
+  DxText t = scaled_table(10, "1000 1 2 3 4 5 6 7 8 9 10\r\n");
+  t.labels[5] = "##MAXYVALUE= 5";  // read as ##MAXY
+  write_file("MAXY.DX", t.bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "MAXY.DX", slot()), 0);
+  EXPECT_EQ(slot().samples[9], 510);
+}
+
+TEST_F(DxReader, SkipAndThinningCountFromTheFirstOrdinate) {
+  // Ordinate j has the value j, 8 a line; window 795..200 skips 5, n = 596, k = 3.
+  std::string table;
+  for (int j = 0; j < 800; j += 8) {
+    table += std::to_string(800 - j);
+    for (int m = j; m < j + 8; ++m) table += "+" + std::to_string(m);
+    table += "\r\n";
+  }
+  DxText t = scaled_table(800, table);
+  t.labels[2] = "##FIRSTX= 800";
+  t.labels[3] = "##LASTX= 1";
+  write_file("SKIP.DX", t.bytes());
+  ASSERT_EQ(read_dx_file(795, 200, 0, "SKIP.DX", slot()), 0);
+  ASSERT_EQ(slot().n_samples, 198);
+  EXPECT_EQ(slot().x_high, 795.0f);
+  EXPECT_EQ(slot().x_low, 200.0f);
+  for (int i = 0; i < 198; ++i) ASSERT_EQ(slot().samples[i], 6 + 3 * i) << i;  // 6, 9, 12 ...
+}
+
+TEST_F(DxReader, AscendingFileStoresSampleZeroAtTheHighEnd) {
+  DxText t = scaled_table(5, "1000 10 20 30 40 50\r\n");
+  t.labels[2] = "##FIRSTX= 1000";
+  t.labels[3] = "##LASTX= 1004";
+  t.labels[4] = "##DELTAX= 1";
+  write_file("UP.DX", t.bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "UP.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{50, 40, 30, 20, 10}));
+  EXPECT_EQ(slot().x_high, 1004.0f);
+  EXPECT_EQ(slot().x_low, 1000.0f);
+}
+
+TEST_F(DxReader, MissingLabelsGetSoundDefaults) {
+  // No YFACTOR: the factor is 1, whatever the file read before had.
+  DxText halved = scaled_table(3, "1000 20 40 60\r\n");
+  halved.labels[1] = "##YFACTOR= 0.5";
+  write_file("HALF.DX", halved.bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "HALF.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{10, 20, 30}));
+  DxText plain = scaled_table(3, "1000 20 40 60\r\n");
+  plain.labels.erase(plain.labels.begin() + 1);
+  write_file("PLAIN.DX", plain.bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "PLAIN.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{20, 40, 60}));
+
+  // No MINY or MAXY: the extremes of all the ordinates, the window aside.
+  DxText extremes = scaled_table(4, "1000 10 20 15 30\r\n");
+  extremes.labels.erase(extremes.labels.begin() + 5, extremes.labels.begin() + 7);
+  write_file("EXTR.DX", extremes.bytes());
+  ASSERT_EQ(read_dx_file(1002, 1000, 0, "EXTR.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{127, 63, 255}));   // 20, 15, 30 on 10..30
+
+  // No DELTAX: (LASTX - FIRSTX) / (NPOINTS - 1).
+  DxText no_delta = scaled_table(5, "1000 10 20 30 40 50\r\n");
+  no_delta.labels.erase(no_delta.labels.begin() + 4);
+  write_file("NODELTA.DX", no_delta.bytes());
+  ASSERT_EQ(read_dx_file(1003, 200, 0, "NODELTA.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{20, 30, 40, 50}));
+
+  // A value followed by a comment.
+  DxText commented = scaled_table(2, "1000 10 20\r\n");
+  commented.labels[1] = "##YFACTOR= 2    $$ doubled";
+  write_file("COMMENT.DX", commented.bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "COMMENT.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{20, 40}));
+}
+
+TEST_F(DxReader, OrdinatesBelowMinyAreZeroNotWrapped) {
+  DxText t = scaled_table(3, "1000 100 10 60\r\n", 100, 50);
+  write_file("LOW.DX", t.bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "LOW.DX", slot()), 0);
+  EXPECT_EQ(samples(), (std::vector<uint16_t>{255, 0, 51}));
+}
+
+TEST_F(DxReader, BrokenFilesFailClosedAndLeaveTheSamples) {
+  DxText good = scaled_table(5, "1000 10 20 30 40 50\r\n");
+  auto without = [&](int label) {
+    DxText t = good;
+    t.labels.erase(t.labels.begin() + label);
+    return t.bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int16_t high = 4400, low = 200;
+  };
+  std::vector<Case> cases = {
+      {"no # in the first two characters", "  ##TITLE= x\r\n" + good.bytes()},
+      {"no FIRSTX", without(2)},
+      {"no LASTX", without(3)},
+      {"neither DELTAX nor NPOINTS", [&] {
+         DxText t = good;
+         t.labels.erase(t.labels.begin() + 7);
+         t.labels.erase(t.labels.begin() + 4);
+         return t.bytes();
+       }()},
+      {"no ordinate table", "##TITLE= x\r\n##FIRSTX= 1004\r\n##LASTX= 1000\r\n##DELTAX= -1\r\n"},
+      {"table shorter than the window", scaled_table(5, "1000 10 20 30\r\n").bytes()},
+      {"table cut off", good.bytes().substr(0, good.bytes().size() - 16)},
+      {"window beside the data", good.bytes(), 900, 200},
+      {"empty file", ""},
+      {"binary", [] {
+         std::string b("##\x01\xff\x00", 5);
+         for (int i = 0; i < 5000; ++i) b += static_cast<char>((i * 101) & 0xFF);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("BAD.DX", c.bytes);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(read_dx_file(c.high, c.low, 0, "BAD.DX", slot()), -1);
+    EXPECT_TRUE(samples_untouched());
+    int h = dos_open("BAD.DX", DOS_READ);
+    EXPECT_GE(h, 0);
+    dos_close(h);
+  }
+  // A file that cannot be opened fails without a message; the type check shows one.
+  EXPECT_EQ(read_dx_file(4400, 200, 0, "MISSING.DX", slot()), -1);
+  EXPECT_STREQ(formats_last_message(), "");
+  char text[81] = "kept";
+  EXPECT_EQ(check_dx_file("MISSING.DX", text), -1);
+  EXPECT_STREQ(text, "kept");
+  EXPECT_STREQ(formats_last_message(), "No such file or directory");
+  write_file("NOHASH.DX", "TITLE= x\r\n");
+  EXPECT_EQ(check_dx_file("NOHASH.DX", text), -1);
+  EXPECT_STREQ(text, "Not a spectra");
+}
+
+// ---------------------------------------------------------------------------
+// The plain reading: "+"-separated integers, tokens 1..8 of lines of at most
+// 100 characters, labels by the same rules. Where it reads a file right, the
+// reader must give exactly its slot.
+// ---------------------------------------------------------------------------
+
+struct PlainResult {
+  std::vector<uint16_t> samples;
+  float x_high = 0, x_low = 0;
+};
+
+std::vector<std::string> plain_lines(const std::string& text, size_t max) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c >= 0x20 && c <= 0x7E) {
+      line += c;
+      if (line.size() == max) {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+PlainResult plain_reading(const std::string& text, int16_t high, int16_t low) {
+  std::vector<std::string> lines = plain_lines(text, 80);
+  bool absorbance = false;
+  double factor = 1, first = 0, last = 0, d = 0, max = 0, min = 0;
+  size_t table = 0;
+  auto value = [](const std::string& l) {
+    size_t e = l.find('=');
+    if (e == std::string::npos) return std::string();
+    ++e;
+    if (e < l.size() && l[e] == ' ') ++e;
+    return l.substr(e);
+  };
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    std::string v = value(l);
+    if (l.rfind("##YUNITS", 0) == 0) {
+      for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      absorbance = v == "ABSORBANCE";
+    }
+    if (l.rfind("##YFACTOR", 0) == 0) factor = std::strtod(v.c_str(), nullptr);
+    if (l.rfind("##FIRSTX", 0) == 0) first = std::strtod(v.c_str(), nullptr);
+    if (l.rfind("##LASTX", 0) == 0) last = std::strtod(v.c_str(), nullptr);
+    if (l.rfind("##DELTAX", 0) == 0) d = std::fabs(std::strtod(v.c_str(), nullptr));
+    if (l.rfind("##MAXY", 0) == 0) max = std::strtod(v.c_str(), nullptr);
+    if (l.rfind("##MINY", 0) == 0) min = std::strtod(v.c_str(), nullptr);
+    if (l.rfind("##XYDATA", 0) == 0) {
+      table = i + 1;
+      break;
+    }
+  }
+  double hi = max, lo = min;
+  if (!absorbance && ws.transmittance_mode == 0) {
+    hi = std::log10(1.0 / (hi < 1e-5 ? 1e-5 : hi));
+    lo = std::log10(1.0 / (lo < 1e-5 ? 1e-5 : lo));
+  } else if (absorbance && ws.transmittance_mode != 0) {
+    hi = 1.0 / std::exp(hi * ws.LN10);
+    lo = 1.0 / std::exp(lo * ws.LN10);
+  }
+  if (lo > hi) std::swap(lo, hi);
+  double span = std::fabs(hi - lo);
+
+  PlainResult r;
+  float x_high = static_cast<float>(first), x_low = static_cast<float>(last);
+  bool ascending = x_low > x_high;
+  if (ascending) std::swap(x_low, x_high);
+  long skip = 0;
+  if (!ascending) {
+    if (high < x_high) {
+      skip = static_cast<long>(std::fabs(std::trunc((x_high - high) / d)));
+      x_high = high;
+    }
+    if (low > x_low) x_low = low;
+  } else {
+    if (low > x_low) {
+      skip = static_cast<long>(std::fabs(std::trunc((low - x_low) / d)));
+      x_low = low;
+    }
+    if (high < x_high) x_high = high;
+  }
+  long n = static_cast<long>(std::fabs(std::trunc((x_high - x_low) / d))) + 1;
+  long k = 1;
+  while (n / k > 250) ++k;
+  long n_samples = n / k;
+  r.samples.assign(n_samples, 0);
+  r.x_high = x_high;
+  r.x_low = x_low;
+  std::vector<std::string> ordinate_lines = plain_lines(
+      [&] {  // the text after the "##XYDATA" line, cut into lines of 100
+        size_t at = text.find("##XYDATA");
+        return text.substr(text.find('\n', at) + 1);
+      }(),
+      100);
+  (void)table;
+  long j = 0, i = 0;
+  for (const std::string& l : ordinate_lines) {
+    if (i >= n_samples) break;
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    for (;;) {
+      size_t next = l.find('+', start + 1);
+      tokens.push_back(l.substr(start, next == std::string::npos ? std::string::npos : next - start));
+      if (next == std::string::npos) break;
+      start = next;
+    }
+    for (size_t t = 1; t < tokens.size() && t <= 8 && i < n_samples; ++t) {
+      long o = std::strtol(tokens[t].c_str(), nullptr, 10);
+      if (j >= skip && j % k == 0) {
+        double v = o * factor;
+        if (v <= 1e-5) v = 1e-5;
+        if (!absorbance && ws.transmittance_mode == 0) v = std::log10(1.0 / v);
+        if (absorbance && ws.transmittance_mode != 0) v = 1.0 / std::exp(v * ws.LN10);
+        long s = static_cast<long>((v - lo) * 255 / span);
+        r.samples[ascending ? n_samples - 1 - i : i] = static_cast<uint16_t>(s);
+        ++i;
+      }
+      ++j;
+    }
+  }
+  return r;
+}
+
+TEST_F(DxReader, SameSlotAsThePlainReadingWhereThatOneIsRight) {
+  struct Case {
+    bool ascending;
+    int points, per_line;
+    bool absorbance;
+    int mode;
+    int16_t high, low;
+  };
+  const Case cases[] = {
+      {false, 3301, 8, false, 1, 4400, 200}, {false, 3301, 8, false, 0, 3000, 1000},
+      {true, 1801, 5, false, 1, 4400, 200},  {true, 1801, 7, true, 1, 2222, 1111},
+      {false, 901, 1, true, 0, 3900, 3700},  {false, 300, 3, false, 1, 4400, 200},
+  };
+  unsigned seed = 12345;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.points << (c.ascending ? " up" : " down") << " mode "
+                                    << c.mode << " " << c.high << "-" << c.low);
+    double first = c.ascending ? 400 : 4000;
+    double last = c.ascending ? 4000 : 400;
+    double d = (last - first) / (c.points - 1);
+    std::ostringstream text;
+    text << "##TITLE= Plain\r\n##JCAMP-DX= 4.24\r\n##YUNITS= "
+         << (c.absorbance ? "ABSORBANCE" : "TRANSMITTANCE") << "\r\n##YFACTOR= 0.0001\r\n"
+         << "##FIRSTX= " << first << "\r\n##LASTX= " << last << "\r\n##DELTAX= "
+         << SpText::num(d) << "\r\n##MINY= 0.05\r\n##MAXY= 1.2\r\n##XYDATA= (X++(Y..Y))\r\n";
+    int value = 6000;
+    for (int p = 0; p < c.points; p += c.per_line) {
+      text << static_cast<int>(first + p * d);
+      for (int m = p; m < p + c.per_line && m < c.points; ++m) {
+        seed = seed * 1103515245u + 12345u;
+        value += static_cast<int>((seed >> 16) % 201) - 100;
+        if (value < 600) value = 600;
+        if (value > 11900) value = 11900;
+        text << "+" << value;
+      }
+      text << "\r\n";
+    }
+    text << "##END=\r\n";
+    ws.transmittance_mode = static_cast<int16_t>(c.mode);
+    write_file("PLAIN.DX", text.str());
+    ASSERT_EQ(read_dx_file(c.high, c.low, 0, "PLAIN.DX", slot()), 0);
+    PlainResult expected = plain_reading(text.str(), c.high, c.low);
+    EXPECT_EQ(slot().x_high, expected.x_high);
+    EXPECT_EQ(slot().x_low, expected.x_low);
+    EXPECT_EQ(samples(), expected.samples);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Real JCAMP-DX files nobody here wrote (official examples, every ASDF
+// compression form, NIST WebBook spectra): each loads, and its samples are
+// the ordinates the reference parser jcampconverter 10.0.2 decodes from the
+// same file, put through the same window, thinning and scaling.
+// The reference is installed by scripts/setup_jcamp_reference.sh; its
+// folder is named by TELVAN_JCAMP_REFERENCE.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "formats/internal.h"
+#include "formats_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace formats_detail;
+
+namespace {
+
+struct RealFile {
+  std::string folder;     // host folder
+  std::string host_name;  // as on disk ("carbon dioxide.jdx")
+};
+
+std::vector<RealFile> real_files() {
+  std::vector<RealFile> files;
+  const char* shared = std::getenv("TELVAN_SHARED_DATA");
+  if (shared == nullptr) return files;
+  for (const char* sub : {"official", "compression", "nist-ir"}) {
+    fs::path folder = fs::path(shared) / "jcamp" / sub;
+    std::error_code error;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, error))
+      if (e.is_regular_file()) files.push_back({folder.string(), e.path().filename().string()});
+  }
+  std::sort(files.begin(), files.end(), [](const RealFile& a, const RealFile& b) {
+    return a.host_name < b.host_name;
+  });
+  return files;
+}
+
+struct Reference {
+  double first_x = 0, last_x = 0, delta_x = 0, y_factor = 1;
+  bool has_min = false, has_max = false;
+  double min_y = 0, max_y = 0;
+  std::string units;
+  std::vector<double> x, y;
+};
+
+std::string shell_quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool run_reference(const std::string& folder, const std::string& file, Reference& r) {
+  std::string command = "cd " + shell_quoted(folder) + " && node jcamp_reference.mjs " +
+                        shell_quoted(file) + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::map<std::string, std::string> info;
+  char line[512];
+  size_t points = 0;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    if (points == 0 && info.count("points") == 0) {
+      size_t blank = l.find(' ');
+      std::string key = l.substr(0, blank);
+      info[key] = blank == std::string::npos ? "" : l.substr(blank + 1);
+      if (key == "points") points = std::strtoul(info[key].c_str(), nullptr, 10);
+      continue;
+    }
+    char* end = nullptr;
+    r.x.push_back(std::strtod(l.c_str(), &end));
+    r.y.push_back(std::strtod(end, nullptr));
+  }
+  if (pclose(pipe) != 0 || r.y.size() != points || points == 0) return false;
+  auto number = [&](const char* key, bool* has, double& out) {
+    const std::string& v = info[key];
+    if (v == "none" || v.empty()) return;
+    out = std::strtod(v.c_str(), nullptr);
+    if (has) *has = true;
+  };
+  number("firstX", nullptr, r.first_x);
+  number("lastX", nullptr, r.last_x);
+  number("deltaX", nullptr, r.delta_x);
+  number("yFactor", nullptr, r.y_factor);
+  number("minY", &r.has_min, r.min_y);
+  number("maxY", &r.has_max, r.max_y);
+  r.units = info["yUnits"];
+  return true;
+}
+
+class RealFiles : public FormatsTest {
+ protected:
+  // Maps D: to the file's folder and gives the DOS name that opens it.
+  std::string dos_name(const RealFile& f) {
+    dos_set_drive_map(("C=" + folder() + ";D=" + f.folder).c_str());
+    dos_chdir("C:\\");
+    DosFind found{};
+    std::string result;
+    for (int r = dos_find_first("D:\\*.*", 0, &found); r == 0; r = dos_find_next(&found)) {
+      char host[1024];
+      std::string candidate = std::string("D:\\") + found.name;
+      if (dos_host_path(candidate.c_str(), host, sizeof host) &&
+          fs::path(host).filename().string() == f.host_name)
+        result = candidate;
+    }
+    dos_find_close(&found);
+    return result;
+  }
+};
+
+TEST_F(RealFiles, EveryFileLoadsInEveryWindowAndMode) {
+  std::vector<RealFile> files = real_files();
+  if (files.empty()) GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp is absent";
+  for (const RealFile& f : files) {
+    std::string name = dos_name(f);
+    ASSERT_FALSE(name.empty()) << f.host_name;
+    for (int mode : {1, 0}) {
+      for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}, {1700, 1600}}) {
+        SCOPED_TRACE(testing::Message() << f.host_name << " mode " << mode << " " << high << "-" << low);
+        ws.transmittance_mode = static_cast<int16_t>(mode);
+        ASSERT_EQ(load_spectrum_file(high, low, 0, name.c_str(), slot()), 0);
+        EXPECT_GT(slot().n_samples, 0);
+        EXPECT_LE(slot().n_samples, MAX_SAMPLES);
+        EXPECT_LT(slot().y_min, slot().y_max);
+        EXPECT_STREQ(source_path[0], "");  // a path with a drive: the caller sets it
+      }
+    }
+    char text[81];
+    EXPECT_GT(check_spectrum_file(name.c_str(), text), 0) << f.host_name;
+  }
+}
+
+TEST_F(RealFiles, NegativeOrdinatesBelowTheHeaderMinimumAreZero) {
+  const char* shared = std::getenv("TELVAN_SHARED_DATA");
+  if (shared == nullptr || !fs::exists(fs::path(shared) / "jcamp/compression/dupinc2.jdx"))
+    GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp is absent";
+  std::string name = dos_name({(fs::path(shared) / "jcamp/compression").string(), "dupinc2.jdx"});
+  ASSERT_EQ(load_spectrum_file(4400, 200, 0, name.c_str(), slot()), 0);
+  for (int i = 0; i < slot().n_samples; ++i) ASSERT_LE(slot().samples[i], 300) << i;
+  EXPECT_EQ(slot().y_min, 0);
+}
+
+// The reference's ordinates through the reader's own window, thinning and
+// scaling steps.
+struct Model {
+  std::vector<uint16_t> samples;
+  std::vector<double> exact;   // before truncation, to allow for a last-digit tie
+  WindowPlan plan{};
+};
+
+Model model_of(const Reference& r, const std::vector<double>& y, int16_t high, int16_t low) {
+  Model m;
+  EXPECT_TRUE(plan_window(static_cast<float>(r.first_x), static_cast<float>(r.last_x), r.delta_x,
+                          high, low, m.plan));
+  std::string units = r.units;
+  for (char& c : units) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool absorbance = units.find("ABSORBANCE") != std::string::npos ||
+                    units.find("(MICROMOL/MOL)") != std::string::npos;
+  Conversion c = conversion_for(absorbance);
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (double v : y) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  SampleScale scale = header_scale(r.has_min ? r.min_y : lo, r.has_max ? r.max_y : hi, c);
+  m.samples.assign(m.plan.n_samples, 0);
+  m.exact.assign(m.plan.n_samples, 0);
+  int i = 0;
+  for (size_t j = 0; j < y.size() && i < m.plan.n_samples; ++j) {
+    if (static_cast<int64_t>(j) < m.plan.skip || j % m.plan.k != 0) continue;
+    double v = y[j] <= 1e-5 ? 1e-5 : y[j];
+    v = convert_ordinate(v, c);
+    int at = m.plan.ascending ? m.plan.n_samples - 1 - i : i;
+    m.samples[at] = to_sample(v, scale);
+    m.exact[at] = (v - scale.lo) * 255 / scale.span;
+    ++i;
+  }
+  EXPECT_EQ(i, m.plan.n_samples) << "the reference has fewer ordinates than the window";
+  return m;
+}
+
+TEST_F(RealFiles, OrdinatesAgreeWithTheReferenceParser) {
+  std::vector<RealFile> files = real_files();
+  if (files.empty()) GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp is absent";
+  const char* reference = std::getenv("TELVAN_JCAMP_REFERENCE");
+  if (reference == nullptr || !fs::exists(fs::path(reference) / "jcamp_reference.mjs"))
+    GTEST_SKIP() << "TELVAN_JCAMP_REFERENCE does not name a folder set up by "
+                    "scripts/setup_jcamp_reference.sh";
+  for (const RealFile& f : files) {
+    SCOPED_TRACE(f.host_name);
+    Reference r;
+    ASSERT_TRUE(run_reference(reference, (fs::path(f.folder) / f.host_name).string(), r));
+    // The reference leaves YFACTOR at 1 when a "$$" comment follows its
+    // value: its ordinates are the raw ones there.
+    double raw_factor = 1.0;
+    if (f.host_name == "jtpolys.jdx") {
+      ASSERT_EQ(r.y_factor, 1.0);
+      raw_factor = 2.384185791e-09;
+    }
+    std::string name = dos_name(f);
+
+    // Every ordinate of the table, decoded.
+    int handle = dos_open(name.c_str(), DOS_READ);
+    ASSERT_GE(handle, 0);
+    DosFile file(handle);
+    ByteReader in(handle);
+    char line[81];
+    for (;;) {
+      bool cut = false;
+      int kept = in.read_line(line, 80, &cut);
+      ASSERT_FALSE(kept < 0 && in.at_end());
+      if (kept > 0 && std::strncmp(line, "##XYDATA", 8) == 0) {
+        if (cut) in.skip_rest_of_line();
+        break;
+      }
+    }
+    OrdinateDecoder decoder(in);
+    std::vector<double> ours;
+    for (double o; decoder.next(o);) ours.push_back(o * r.y_factor);
+    ASSERT_EQ(ours.size(), r.y.size());
+    for (size_t j = 0; j < ours.size(); ++j) {
+      double scale = std::max(std::fabs(ours[j]), std::fabs(r.y[j]));
+      ASSERT_LE(std::fabs(ours[j] - r.y[j]), 1e-12 * scale) << "ordinate " << j;
+    }
+    // X is spaced evenly by the reference: within a tenth of a step of the line's own X.
+    EXPECT_NEAR(r.x.front(), r.first_x, 1e-9);
+    EXPECT_NEAR(r.x.back(), r.last_x, std::fabs(r.delta_x) * 0.1);
+
+    std::vector<double> physical = r.y;
+    for (double& v : physical) v *= raw_factor;
+    for (int mode : {1, 0}) {
+      for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " " << high << "-" << low);
+        ws.transmittance_mode = static_cast<int16_t>(mode);
+        ASSERT_EQ(load_spectrum_file(high, low, 0, name.c_str(), slot()), 0);
+        Model m = model_of(r, physical, high, low);
+        EXPECT_NEAR(slot().x_high, m.plan.x_high, 1e-3);
+        EXPECT_NEAR(slot().x_low, m.plan.x_low, 1e-3);
+        ASSERT_EQ(slot().n_samples, m.plan.n_samples);
+        for (int i = 0; i < m.plan.n_samples; ++i) {
+          if (slot().samples[i] == m.samples[i]) continue;
+          // A decimal ordinate that the two parsers round in its last bit may
+          // land a scaled value that is an integer on either side of it.
+          double e = m.exact[i];
+          EXPECT_LT(std::fabs(e - std::round(e)), 1e-6) << "sample " << i;
+          EXPECT_LE(std::abs(slot().samples[i] - m.samples[i]), 1) << "sample " << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
