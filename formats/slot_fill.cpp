@@ -188,9 +188,11 @@ void set_title(SpectrumSlot& slot, const char* title, const char* path) {
   const char* base = path;
   const char* slash = std::strrchr(path, '\\');
   if (slash != nullptr && slash != path) base = slash + 1;
-  if (std::snprintf(slot.title, TITLE_SIZE, "%s  %s", own, base) >= TITLE_SIZE) {
-    // cut to the buffer: the legend has room for less anyway
-  }
+  // "%s  %s", cut to the buffer (the legend has room for less anyway).
+  size_t used = 0;
+  for (const char* part : {static_cast<const char*>(own), "  ", base})
+    for (; *part != '\0' && used < TITLE_SIZE - 1; ++part) slot.title[used++] = *part;
+  slot.title[used] = '\0';
 }
 
 }  // namespace formats_detail

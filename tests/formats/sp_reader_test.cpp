@@ -90,7 +90,7 @@ TEST_F(SpReader, SmallBufferRestartsThinningInEveryBlock) {
 
 TEST_F(SpReader, NoMemoryForTheBuffer) {
   ASSERT_EQ(write_ramp("RAMP.SP", false), 0);
-  heap_set_free_bytes(1004);
+  heap_set_free_bytes(1003);  // one element would leave 999 bytes
   EXPECT_EQ(read_sp_file(4400, 200, 0, "RAMP.SP", slot()), -1);
   EXPECT_STREQ(formats_last_message(), "Not enough memory to allocate spectrum");
   EXPECT_TRUE(samples_untouched());
