@@ -1,5 +1,5 @@
 // The ordinate table of a JCAMP-DX file, decoded by the ASDF rules of
-// version 4.24, one byte at a time and without a line length limit:
+// version 4.24, a whole line at a time whatever its length:
 //   AFFN   1042663104 1041324224   0.7972,0.7968   1.5E+02
 //   PAC    +10160+10159-12        (a sign starts a new value)
 //   SQZ    @ A-I a-i              (first digit 0, +1..+9, -1..-9)
@@ -9,9 +9,12 @@
 // After a line that ends in a difference, the first ordinate of the next
 // line repeats the last one (the Y check value) and is counted once.
 // An exponent is read only as "E" or "e" followed by a sign and a digit, so
-// that "E" and "e" after a number remain SQZ digits.
+// that "E" and "e" after a number remain SQZ digits. Blanks, commas,
+// semicolons, control characters and anything else separate values.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "formats/internal.h"
@@ -20,8 +23,10 @@ namespace formats_detail {
 
 namespace {
 
+constexpr size_t LINE_LIMIT = size_t{1} << 20;  // a longer "line" is no ordinate table
+constexpr double DUP_LIMIT = 65536;            // no spectrum repeats a value more often
 constexpr int NUMBER_TEXT = 64;
-constexpr long DUP_LIMIT = 1000000;   // no spectrum repeats a value more often
+constexpr uint64_t MANTISSA_LIMIT = (uint64_t{1} << 53) / 10;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sqz(int c) { return c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i'); }
@@ -50,175 +55,154 @@ void compressed_digit(int c, int& sign, int& digit) {
   }
 }
 
-}  // namespace
-
-int OrdinateDecoder::get() {
-  if (pushback_ >= 0) {
-    int c = pushback_;
-    pushback_ = -1;
-    return c;
-  }
-  return in_.next();
-}
-
-int OrdinateDecoder::peek() { return pushback_ >= 0 ? pushback_ : in_.peek(); }
-
-// Appends digits and decimal points (and an exponent where allowed) to text.
-void OrdinateDecoder::read_digits(char* text, int& length, bool allow_exponent) {
-  auto put = [&](int c) {
-    if (length < NUMBER_TEXT - 1) text[length] = static_cast<char>(c);
-    ++length;
-  };
-  for (;;) {
-    int c = peek();
-    if (is_digit(c) || c == '.') {
-      put(get());
-      continue;
-    }
-    if (allow_exponent && (c == 'E' || c == 'e')) {
-      int e = get();
-      int s = peek();
-      if (s == '+' || s == '-') {
-        put(e);
-        put(get());
-        while (is_digit(peek())) put(get());
+// Reads the digits (and points, and an exponent where allowed) from p and
+// returns the value. Where the digits fit in 2^53 and the power of ten is
+// at most 22, mantissa and power are exact doubles and one multiplication
+// or division gives the correctly rounded value, the one strtod gives;
+// other numbers go to strtod. first_digit < 0: none given by a letter.
+double read_value(const char*& p, const char* end, bool negative, int first_digit,
+                  bool allow_exponent, bool& has_digits) {
+  const char* start = p;
+  uint64_t mantissa = first_digit > 0 ? static_cast<uint64_t>(first_digit) : 0;
+  has_digits = first_digit >= 0;
+  int scale = 0;
+  bool point = false;
+  bool exact = true;
+  for (; p < end; ++p) {
+    char c = *p;
+    if (is_digit(c)) {
+      has_digits = true;
+      if (mantissa < MANTISSA_LIMIT) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        if (point) --scale;
       } else {
-        pushback_ = e;  // an SQZ digit after the number
+        exact = false;
       }
+    } else if (c == '.') {
+      if (point) exact = false;
+      point = true;
+    } else {
+      break;
     }
-    break;
   }
-}
-
-bool OrdinateDecoder::read_number(int first, double& value) {
-  char text[NUMBER_TEXT];
-  int length = 0;
-  text[length++] = static_cast<char>(first);
-  read_digits(text, length, true);
-  bool has_digit = false;
-  for (int i = 0; i < length && i < NUMBER_TEXT - 1; ++i) has_digit = has_digit || is_digit(text[i]);
-  if (!has_digit) return false;  // a lone sign or point
-  if (length >= NUMBER_TEXT) {
-    value = std::numeric_limits<double>::quiet_NaN();
-    return true;
+  int exponent = 0;
+  if (allow_exponent && end - p >= 3 && (*p == 'E' || *p == 'e') && (p[1] == '+' || p[1] == '-') &&
+      is_digit(p[2])) {
+    int sign = p[1] == '-' ? -1 : 1;
+    p += 2;
+    for (; p < end && is_digit(*p); ++p)
+      if (exponent < 10000) exponent = exponent * 10 + (*p - '0');
+    exponent *= sign;
   }
-  text[length] = '\0';
-  value = std::strtod(text, nullptr);
-  return true;
-}
-
-double OrdinateDecoder::read_compressed(int sign, int digit) {
+  if (!has_digits) return 0.0;
+  int power = scale + exponent;
+  if (exact && power >= -22 && power <= 22) {
+    static constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double m = static_cast<double>(mantissa);
+    double v = power >= 0 ? m * POWERS[power] : m / POWERS[-power];
+    return negative ? -v : v;
+  }
+  // The slow way: the token's own text.
   char text[NUMBER_TEXT];
-  int length = 0;
-  if (sign < 0) text[length++] = '-';
-  text[length++] = static_cast<char>('0' + digit);
-  read_digits(text, length, false);
-  if (length >= NUMBER_TEXT) return std::numeric_limits<double>::quiet_NaN();
-  text[length] = '\0';
+  int n = 0;
+  if (negative) text[n++] = '-';
+  if (first_digit >= 0) text[n++] = static_cast<char>('0' + first_digit);
+  if (p - start >= NUMBER_TEXT - 3) return std::numeric_limits<double>::quiet_NaN();
+  for (const char* q = start; q < p; ++q) text[n++] = *q;
+  text[n] = '\0';
   return std::strtod(text, nullptr);
 }
 
-OrdinateDecoder::Token OrdinateDecoder::read_token(double& value) {
-  if (ended_) return Token::END_OF_TABLE;
-  for (;;) {
-    int c = get();
-    if (c < 0) {
-      ended_ = true;
-      return Token::END_OF_TABLE;
-    }
-    if (at_line_start_) {
-      at_line_start_ = false;
-      if (c == '#' && peek() == '#') {  // the end label or a next block
-        ended_ = true;
-        return Token::END_OF_TABLE;
-      }
-    }
-    if (c == '\n') {
-      at_line_start_ = true;
-      return Token::END_OF_LINE;
-    }
-    if (c == '$' && peek() == '$') {
-      in_.skip_rest_of_line();
-      at_line_start_ = true;
-      return Token::END_OF_LINE;
-    }
-    if (is_digit(c) || c == '.' || c == '+' || c == '-') {
-      if (read_number(c, value)) return Token::ABSOLUTE;
-      continue;
-    }
-    if (c == '?') {
-      value = std::numeric_limits<double>::quiet_NaN();
-      return Token::ABSOLUTE;
-    }
-    if (is_sqz(c) || is_dif(c) || is_dup(c)) {
-      int sign = 1;
-      int digit = 0;
-      compressed_digit(c, sign, digit);
-      value = read_compressed(sign, digit);
-      if (is_sqz(c)) return Token::ABSOLUTE;
-      return is_dif(c) ? Token::DIFFERENCE : Token::DUPLICATE;
-    }
-    // Blanks, commas, semicolons, control characters and anything else
-    // separate values.
+}  // namespace
+
+void OrdinateDecoder::take_absolute(double value) {
+  if (abscissa_pending_) {
+    abscissa_pending_ = false;
+    return;
+  }
+  line_in_dif_ = false;
+  last_was_dif_ = false;
+  have_last_ = true;
+  last_ = value;
+  if (check_pending_) {  // repeats the previous line's last ordinate
+    check_pending_ = false;
+    return;
+  }
+  values_.push_back(value);
+}
+
+void OrdinateDecoder::take_difference(double value) {
+  abscissa_pending_ = false;
+  check_pending_ = false;
+  line_in_dif_ = true;
+  last_was_dif_ = true;
+  last_difference_ = value;
+  last_ = (have_last_ ? last_ : 0.0) + value;
+  have_last_ = true;
+  values_.push_back(last_);
+}
+
+void OrdinateDecoder::take_duplicate(double count) {
+  abscissa_pending_ = false;
+  if (!have_last_ || !(count >= 2.0)) return;
+  if (count > DUP_LIMIT) count = DUP_LIMIT;
+  for (long r = static_cast<long>(count) - 1; r > 0; --r) {
+    if (last_was_dif_) last_ += last_difference_;
+    values_.push_back(last_);
   }
 }
 
-bool OrdinateDecoder::next(double& ordinate) {
-  for (;;) {
-    if (repeats_ > 0) {
-      --repeats_;
-      if (last_was_dif_) last_ += last_difference_;
-      ordinate = last_;
-      return true;
-    }
-    double value = 0.0;
-    switch (read_token(value)) {
-      case Token::NONE:
-        continue;
-      case Token::END_OF_TABLE:
-        return false;
-      case Token::END_OF_LINE:
-        if (line_had_value_) check_pending_ = line_in_dif_;
-        line_had_value_ = false;
-        line_in_dif_ = false;
-        abscissa_pending_ = true;
-        continue;
-      case Token::ABSOLUTE:
-        if (abscissa_pending_) {
-          abscissa_pending_ = false;
-          continue;
-        }
-        line_had_value_ = true;
-        line_in_dif_ = false;
-        last_was_dif_ = false;
-        have_last_ = true;
-        last_ = value;
-        if (check_pending_) {  // repeats the previous line's last ordinate
-          check_pending_ = false;
-          continue;
-        }
-        ordinate = value;
-        return true;
-      case Token::DIFFERENCE:
-        abscissa_pending_ = false;
-        check_pending_ = false;
-        line_had_value_ = true;
-        line_in_dif_ = true;
-        last_was_dif_ = true;
-        last_difference_ = value;
-        last_ = (have_last_ ? last_ : 0.0) + value;
-        have_last_ = true;
-        ordinate = last_;
-        return true;
-      case Token::DUPLICATE: {
-        abscissa_pending_ = false;
-        if (!have_last_ || !(value >= 2.0)) continue;
-        double count = value > DUP_LIMIT ? DUP_LIMIT : value;
-        repeats_ = static_cast<long>(count) - 1;
-        continue;
-      }
-    }
+bool OrdinateDecoder::decode_line() {
+  values_.clear();
+  at_ = 0;
+  if (ended_) return false;
+  if (!in_.read_whole_line(line_, LINE_LIMIT)) {
+    ended_ = true;
+    return false;
   }
+  const char* p = line_.data();
+  const char* end = p + line_.size();
+  if (line_.size() >= 2 && p[0] == '#' && p[1] == '#') {  // the end label or a next block
+    ended_ = true;
+    return false;
+  }
+  abscissa_pending_ = true;
+  while (p < end) {
+    char c = *p;
+    if (is_digit(c) || c == '.' || c == '+' || c == '-') {
+      bool negative = c == '-';
+      if (c == '+' || c == '-') ++p;
+      bool has_digits = false;
+      double v = read_value(p, end, negative, -1, true, has_digits);
+      if (has_digits) take_absolute(v);  // else a lone sign or point
+      continue;
+    }
+    if (is_sqz(c) || is_dif(c) || is_dup(c)) {
+      ++p;
+      int sign = 1;
+      int digit = 0;
+      compressed_digit(c, sign, digit);
+      bool has_digits = false;
+      double v = read_value(p, end, sign < 0, digit, false, has_digits);
+      if (is_sqz(c)) take_absolute(v);
+      else if (is_dif(c)) take_difference(v);
+      else take_duplicate(v);
+      continue;
+    }
+    if (c == '?') {
+      take_absolute(std::numeric_limits<double>::quiet_NaN());
+    } else if (c == '$' && p + 1 < end && p[1] == '$') {
+      break;  // a comment to the end of the line
+    }
+    ++p;
+  }
+  // After a line that ends in a difference, the next line opens with the
+  // check value. Lines without ordinates change nothing.
+  if (!values_.empty()) check_pending_ = line_in_dif_;
+  line_in_dif_ = false;
+  return true;
 }
 
 }  // namespace formats_detail

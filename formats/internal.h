@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "formats/formats.h"
 
@@ -43,12 +45,12 @@ class ByteReader {
   explicit ByteReader(int handle) : handle_(handle) {}
   // Next byte 0..255, or -1 at the end of the file (or a read error).
   int next() {
-    if (pos_ == len_ && !refill()) return -1;
-    return buffer_[pos_++];
+    if (pos_ < len_) return buffer_[pos_++];
+    return refill() ? buffer_[pos_++] : -1;
   }
   int peek() {
-    if (pos_ == len_ && !refill()) return -1;
-    return buffer_[pos_];
+    if (pos_ < len_) return buffer_[pos_];
+    return refill() ? buffer_[pos_] : -1;
   }
   // One text line by the header rules: printable bytes 0x20..0x7E kept, the
   // line ends after a line feed, at the end of the file, or once max
@@ -57,6 +59,10 @@ class ByteReader {
   int read_line(char* out, int max, bool* cut = nullptr);
   // Skips to just after the next line feed.
   void skip_rest_of_line();
+  // The bytes of the next line, whatever its length, without its line feed
+  // (at most max_bytes kept; the rest of a longer line is passed over).
+  // False at the end of the file when no byte was left.
+  bool read_whole_line(std::string& out, size_t max_bytes);
   bool at_end() { return peek() < 0; }
 
  private:
@@ -146,30 +152,32 @@ class OrdinateDecoder {
   explicit OrdinateDecoder(ByteReader& in) : in_(in) {}
   // Next ordinate as written in the file (before YFACTOR): true, or false
   // at the end of the table. A missing value "?" gives NaN.
-  bool next(double& ordinate);
+  bool next(double& ordinate) {
+    while (at_ == values_.size()) {
+      if (!decode_line()) return false;
+    }
+    ordinate = values_[at_++];
+    return true;
+  }
 
  private:
-  enum class Token { NONE, END_OF_LINE, END_OF_TABLE, ABSOLUTE, DIFFERENCE, DUPLICATE };
-  Token read_token(double& value);
-  bool read_number(int first, double& value);
-  double read_compressed(int sign, int digit);
-  void read_digits(char* text, int& length, bool allow_exponent);
-  int get();
-  int peek();
+  bool decode_line();
+  void take_absolute(double value);
+  void take_difference(double value);
+  void take_duplicate(double count);
 
   ByteReader& in_;
-  int pushback_ = -1;
-  bool line_had_value_ = false;
-  bool at_line_start_ = true;
+  std::string line_;
+  std::vector<double> values_;     // ordinates of the current line
+  size_t at_ = 0;
+  bool ended_ = false;
   bool abscissa_pending_ = true;   // the next value of this line is its abscissa
   bool check_pending_ = false;     // the next absolute value repeats the last ordinate
   bool line_in_dif_ = false;       // the last value of this line was a difference
   bool last_was_dif_ = false;
   bool have_last_ = false;
-  bool ended_ = false;
   double last_ = 0.0;
   double last_difference_ = 0.0;
-  long repeats_ = 0;               // DUP repetitions still to hand out
 };
 
 }  // namespace formats_detail

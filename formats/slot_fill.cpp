@@ -2,6 +2,7 @@
 // window and thinning plan, the ordinate conversion and 0..255 scaling, and
 // the filling of the slot; also the handle guard, the buffered byte reader,
 // source paths and the remembered status message.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,27 @@ int ByteReader::read_line(char* out, int max, bool* cut) {
 
 void ByteReader::skip_rest_of_line() {
   for (int c = next(); c >= 0 && c != '\n'; c = next()) {
+  }
+}
+
+bool ByteReader::read_whole_line(std::string& out, size_t max_bytes) {
+  out.clear();
+  bool any = false;
+  for (;;) {
+    if (pos_ == len_ && !refill()) return any;
+    any = true;
+    const uint8_t* start = buffer_ + pos_;
+    size_t available = static_cast<size_t>(len_ - pos_);
+    const void* feed = std::memchr(start, '\n', available);
+    size_t take = feed != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - start)
+                                  : available;
+    if (out.size() < max_bytes)
+      out.append(reinterpret_cast<const char*>(start), std::min(take, max_bytes - out.size()));
+    pos_ += static_cast<int>(take);
+    if (feed != nullptr) {
+      ++pos_;
+      return true;
+    }
   }
 }
 
