@@ -31,6 +31,9 @@ class FormatsTest : public ::testing::Test {
     dos_set_drive_map(("C=" + folder_).c_str());
     dos_chdir("C:\\");
     heap_set_free_bytes(60000);
+    // A script makes the clock virtual: the one-second pauses after refusals
+    // then cost no time. Nothing here polls for input, so it never runs out.
+    script_load_text("wait 1\n");
     for (int i = 0; i < MAX_SAMPLES; ++i) slot().samples[i] = SENTINEL;
     slot().n_samples = -7;
     slot().title[0] = '\0';
