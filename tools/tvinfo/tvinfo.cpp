@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "formats/formats.h"
+#include "library/library.h"
 
 namespace {
 
@@ -25,15 +26,17 @@ const char* const USAGE =
     "                     opened by its DOS name there) or a DOS path with a\n"
     "                     drive letter (C:\\SPECTRA\\A.SP, drives as TELVAN_DRIVES\n"
     "                     maps them)\n"
-    "  ENTRY              entry position in a library (DLB) file\n"
+    "  ENTRY              for a library (DLB) file: the entry position of the\n"
+    "                     spectrum (the file offset of its point count)\n"
     "\n"
     "Output, one field a line, \"name: value\":\n"
     "  file: the DOS path the reader was given\n"
     "  result: the reader's result (0 = loaded)\n"
     "  title, source_path, x_high, x_low, n_samples, y_min, y_max\n"
     "  samples: then the samples, 10 a line, from the high wavenumber end\n"
-    "On failure: file, result and message (the reader's status-line text,\n"
-    "empty when it showed none); exit code 1. Bad arguments: exit code 2.\n";
+    "On failure: file, result and message (the spectrum reader's status-line\n"
+    "text, empty when it showed none or for a library); exit code 1.\n"
+    "Bad arguments: exit code 2.\n";
 
 void out(const char* text) { console_write(text); }
 
@@ -138,20 +141,26 @@ int main(int argc, char** argv) {
   }
   if (path.size() >= static_cast<size_t>(PATH_SIZE))
     return usage_error("the DOS path is longer than 79 characters");
-  if (is_library_file(path.c_str())) {
-    out("tvinfo: library files (DLB) are not supported yet\n");
-    return 2;
+  const bool library = is_library_file(path.c_str()) != 0;
+  long position = 0;
+  if (library) {
+    char* end = nullptr;
+    position = entry != nullptr ? std::strtol(entry, &end, 10) : -1;
+    if (entry == nullptr || *end != '\0' || position < 0)
+      return usage_error("a library file needs the ENTRY position of one spectrum");
+  } else if (!is_spectrum_file(path.c_str())) {
+    return usage_error("FILE is not a spectrum or library file name (SP, DX, JDX, JCM, DLB)");
+  } else if (entry != nullptr) {
+    return usage_error("ENTRY belongs to library files only");
   }
-  if (!is_spectrum_file(path.c_str()))
-    return usage_error("FILE is not a spectrum file name (SP, DX, JDX or JCM)");
-  if (entry != nullptr) return usage_error("ENTRY belongs to library files only");
 
   SpectrumSlot& slot = ws.slots[0];
   // A path with a drive keeps the source path its caller gives, as the
   // browser gives it.
   if (is_dos_path(path.c_str())) copy_string(path.c_str(), source_path[0]);
   formats_clear_message();
-  int16_t result = load_spectrum_file(high, low, 0, path.c_str(), slot);
+  int16_t result = library ? read_library(high, low, 0, path.c_str(), static_cast<int32_t>(position), 1)
+                           : load_spectrum_file(high, low, 0, path.c_str(), slot);
 
   out_field("file", path.c_str());
   out_number("result", result);
