@@ -1,0 +1,17 @@
+// Helpers shared by the files of the display folder.
+#pragma once
+
+#include <cmath>
+
+namespace display_detail {
+
+// Truncates toward zero into the 16-bit range of screen coordinates; a
+// curve magnified or shifted far beyond the screen must not overflow the
+// conversion.
+inline int to_int(float v) {
+  if (!(v > -32768.0f)) return -32768;
+  if (v > 32767.0f) return 32767;
+  return static_cast<int>(std::trunc(v));
+}
+
+}  // namespace display_detail
