@@ -1,6 +1,6 @@
-// Drawing the curves of the open spectra over the plot: tick marks and
-// labels, one polyline per slot in the style of the draw mode, and the
-// slot's legend line.
+// Drawing the curves of the open spectra over the plot: one polyline per
+// slot in the style of the draw mode with the slot's legend line, and the
+// tick marks and labels of the axis.
 #include <algorithm>
 #include <cmath>
 
@@ -114,8 +114,6 @@ void draw_spectra(int first, int end, int mode, int write_mode) {
   set_viewport(0, 0, get_max_x(), get_max_y(), true);
 
   compute_axis_map();
-  set_write_mode(COPY_PUT);
-  draw_ticks(mode);
 
   first = std::clamp(first, 0, MAX_SLOTS - 1);
   end = std::min(end, MAX_SLOTS);
@@ -132,7 +130,11 @@ void draw_spectra(int first, int end, int mode, int write_mode) {
     ++i;
   } while (i < end);
 
+  // The tick marks and labels go on top of the curves, in copy mode: where
+  // a curve crosses a label the label wins, so drawing a curve a second
+  // time in exclusive-or still removes it exactly.
   set_write_mode(COPY_PUT);
+  draw_ticks(mode);
   set_line_style(saved_line.style, saved_line.pattern, saved_line.thickness);
   set_colour(saved_colour);
   set_viewport(saved.left, saved.top, saved.right, saved.bottom, saved.clip);

@@ -118,8 +118,8 @@ TEST_F(AxisTest, TickMarksAndLabelsAreDrawnAtTheirColumns) {
     EXPECT_EQ(test_display::pixel(41, y), WHITE) << y;
     EXPECT_EQ(test_display::pixel(43, y), WHITE) << y;
   }
-  EXPECT_TRUE(test_display::text_shown_at(42 - 20, bottom - 8 - 5, BLUE, " 4000"));
-  EXPECT_TRUE(test_display::text_shown_at(255 - 20, bottom - 8 - 5, BLUE, " 2000"));
+  EXPECT_TRUE(test_display::text_shown_at(42 - 20, bottom - 8 - 5, BLUE, " 4000", WHITE));
+  EXPECT_TRUE(test_display::text_shown_at(255 - 20, bottom - 8 - 5, BLUE, " 2000", WHITE));
 }
 
 }  // namespace

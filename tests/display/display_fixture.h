@@ -46,18 +46,19 @@ inline int count_colour_in_plot(int colour) {
                       plot_area.bottom_y - 2);
 }
 
-// True when `text` drawn in `colour` at (x, y) over the background would
-// look exactly like what the screen shows there now.
-inline bool text_shown_at(int x, int y, int colour, const char* text) {
+// True when `text` drawn in `colour` at (x, y) over the background (the
+// background colour, or white inside the plot) would look exactly like what
+// the screen shows there now.
+inline bool text_shown_at(int x, int y, int colour, const char* text, int background = -1) {
   const int w = text_width(text);
   const int h = text_height("a");
   std::vector<uint8_t> shown;
   for (int row = y; row < y + h; ++row)
     for (int col = x; col < x + w; ++col) shown.push_back(static_cast<uint8_t>(pixel(col, row)));
   const int saved_colour = get_colour();
-  set_viewport(x, y, x + w - 1, y + h - 1, true);
-  clear_viewport();
   set_viewport(0, 0, get_max_x(), get_max_y(), true);
+  set_fill_style(SOLID_FILL, background >= 0 ? background : get_bk_colour());
+  bar(x, y, x + w - 1, y + h - 1);
   set_colour(colour);
   out_text_xy(x, y, text);
   set_colour(saved_colour);
