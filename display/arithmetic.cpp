@@ -84,9 +84,14 @@ int combine_spectra(int active, int sign) {
     const int colour = slot_colour[s];
     const float factor = s == active ? 1.0f : static_cast<float>(sign);
     // Where the curve is not found in a column (the last thinned point of a
-    // curve is never joined), the spectrum keeps the contribution of the
-    // column before, so the result has no artificial dips.
+    // curve is never joined; a curve's highest point lies on the frame), the
+    // spectrum keeps the contribution of the column before, so the result
+    // has no artificial dips; columns before the first found one take the
+    // first found contribution.
+    float contribution[MAX_SAMPLES];
+    bool found_any = false;
     float carried = 0.0f;
+    int leading = 0;  // columns before the first one where the curve was found
     for (int j = 0; j < n; ++j) {
       const int col = wavenumber_to_pixel(result.x_high - j * step);
       const int y = find_curve_row(col, colour);
@@ -94,8 +99,17 @@ int combine_spectra(int active, int sign) {
         const float h = static_cast<float>(plot_area.bottom_y - y);
         carried = factor * h * CONTRIBUTION_SCALE / plot_height;
         draw_xor_line(col, plot_area.top_y - 2, col, y, colour);
+        if (!found_any) {
+          for (int k = 0; k < leading; ++k) contribution[k] = carried;
+          found_any = true;
+        }
+      } else if (!found_any) {
+        ++leading;
       }
-      sums[j] += carried;
+      contribution[j] = carried;
+    }
+    for (int j = 0; j < n; ++j) {
+      sums[j] += contribution[j];
       low = std::min(low, to_int(sums[j]));
       high = std::max(high, to_int(sums[j]));
     }

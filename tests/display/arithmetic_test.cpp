@@ -113,6 +113,20 @@ TEST_F(ArithmeticTest, WhereACurveIsNotFoundItKeepsItsContributionFromTheColumnB
   for (int j = 0; j < n; ++j) EXPECT_EQ(result[j], result[n / 2]) << j;
 }
 
+TEST_F(ArithmeticTest, ColumnsBeforeTheCurveIsFirstFoundTakeItsFirstValue) {
+  // The curve starts along the top of the frame, above the rows that are
+  // read back: those first columns take the value of the first column where
+  // the curve is found, not nothing.
+  std::vector<uint16_t> v(250, 60);
+  for (int k = 0; k < 12; ++k) v[k] = 255;
+  fill_on_full_scale(0, v, 4000, 400);
+  combine_spectra(0, -1);
+  const auto result = samples_of(1);
+  EXPECT_GT(result[0], 200);
+  EXPECT_EQ(result[0], result[1]);
+  EXPECT_LT(result[100], 10);
+}
+
 TEST_F(ArithmeticTest, ACurveConfinedToTheBorderContributesTheBorderRow) {
   std::vector<uint16_t> flat(250, 200);
   fill_on_full_scale(0, flat, 4000, 400);
