@@ -139,9 +139,10 @@ void draw_plot_frame() {
   set_colour(BLUE);
   set_line_style(SOLID_LINE, 0, THICK_WIDTH);
   set_fill_style(SOLID_FILL, WHITE);
-  const int corners[8] = {layout.plot_left,  layout.plot_top,    layout.plot_right, layout.plot_top,
-                          layout.plot_right, layout.plot_bottom, layout.plot_left,  layout.plot_bottom};
-  fill_poly(4, corners);
+  // A solid bar and its outline: the pixels of a filled, outlined polygon
+  // over the band, drawn the quick way (this runs on every redraw).
+  bar(layout.plot_left, layout.plot_top, layout.plot_right, layout.plot_bottom);
+  rectangle(layout.plot_left, layout.plot_top, layout.plot_right, layout.plot_bottom);
   set_line_style(saved_line.style, saved_line.pattern, saved_line.thickness);
   set_colour(saved_colour);
   set_viewport(saved.left, saved.top, saved.right, saved.bottom, saved.clip);
