@@ -339,7 +339,11 @@ PassEnd run_command_pass(KeyCode& key) {
   // 25. Shift+F10: the configuration editor.
   if (key == KEY_SHIFT_F10) {
     edit_configuration();
+    // Graphics come back black after the external program; the background
+    // colour is the light grey of the workspace, so the screen is cleared
+    // to it (the legend band would stay black otherwise).
     set_bk_colour(LIGHTGRAY);
+    clear_device();
     reload_all_slots();
     draw_plot_frame();
     return redraw(key);

@@ -143,3 +143,33 @@ TEST_F(WorkspaceE2e, AFullWorkspaceSaysSoAndStaysSilentWhileZoomed) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace workspace_e2e;
+
+TEST_F(WorkspaceE2e, TheConfigurationEditorSetsANewRangeAndEverySlotIsReloaded) {
+  const E2eResult r = run(std::string("key Esc\n") + OPEN_FIRST + "png before.png\n" +
+                          "key Shift+F10\ntype 3000\nkey Enter\ntype 1000\nkey Enter\ntype 25\nkey Enter\n"
+                          "key Enter\npng after.png\nkey Ctrl+C\n");
+  EXPECT_EQ(read_host_file(r.home + "/TELVAN.CNF"), std::string("\xB8\x0B\xE8\x03\x19\x00", 6));
+  const Screen before = load_screen(r, "before.png");
+  const Screen after = load_screen(r, "after.png");
+  ASSERT_EQ(after.width, 640);
+  EXPECT_FALSE(before.same_rows(after, 0, 319));
+  // the legend band is the workspace's light grey again, with the legend line
+  EXPECT_GT(after.count(7, 0, 340, 639, 438), 60000);
+  EXPECT_GT(after.count(9, 0, 329, 429, 337), 20);
+}
+
+TEST_F(WorkspaceE2e, HelpIsShownOverTheWorkspaceAndGivesItBack) {
+  const E2eResult r = run(std::string("key Esc\n") + OPEN_FIRST + "png before.png\nkey F1\npng help.png\n" +
+                          "key Esc\npng after.png\nkey Ctrl+C\n");
+  const Screen before = load_screen(r, "before.png");
+  const Screen help = load_screen(r, "help.png");
+  ASSERT_EQ(help.width, 640);
+  EXPECT_GT(help.count(14, 115, 25, 525, 375), 100000);  // the yellow help window
+  EXPECT_EQ(load_screen(r, "after.png").px, before.px);
+}
+
+}  // namespace
