@@ -13,9 +13,16 @@
 
 namespace workspace_e2e {
 
+// The project's folders from the environment CTest sets, or else as seen
+// from the build folder the tests run in.
+inline std::string source_dir() {
+  const char* dir = std::getenv("TELVAN_SOURCE_DIR");
+  return dir ? dir : (std::filesystem::current_path() / "..").string();
+}
+
 inline std::string shared_data() {
   const char* dir = std::getenv("TELVAN_SHARED_DATA");
-  return dir ? dir : "";
+  return dir ? dir : source_dir() + "/../shared/data";
 }
 
 // The browser lists the drive first, then BRUKER1.DX and PE1800.DX: Down
@@ -65,9 +72,7 @@ inline Screen load_screen(const E2eResult& r, const std::string& name) {
 // (look at every changed PNG before committing it).
 inline void expect_golden(const E2eResult& r, const std::string& name) {
   namespace fs = std::filesystem;
-  const char* source = std::getenv("TELVAN_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const fs::path golden = fs::path(source) / "tests" / "goldens" / name;
+  const fs::path golden = fs::path(source_dir()) / "tests" / "goldens" / name;
   const fs::path shown = fs::path(r.out_dir) / name;
   ASSERT_TRUE(fs::exists(shown)) << name << " was not written";
   const char* update = std::getenv("TELVAN_UPDATE_GOLDENS");
