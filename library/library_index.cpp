@@ -61,6 +61,15 @@ int rebuild_index(const char* name, const char* index) {
   return count;
 }
 
+// The sort did not end in a sorted index. A partial output never replaces
+// the index; when the sort or the move had already consumed the index, it
+// is made again in record order, so that the library still opens.
+void leave_unsorted(const char* name, const char* index) {
+  if (dos_get_attributes(index) < 0) rebuild_index(name, index);
+  show_status(RED, LIGHTCYAN, "Data left unsorted");
+  pause_seconds(1);
+}
+
 void offer_sort(const char* index, const char* base, const char* name) {
   show_status(BLUE, LIGHTCYAN, "Sorting may take some time. Do you want to sort the library? (Y/N)");
   KeyCode key = wait_key(false, BAR_EMPTY);
@@ -72,26 +81,20 @@ void offer_sort(const char* index, const char* base, const char* name) {
   std::snprintf(work, sizeof work, "%s\\%s.~SR", ws.home_dir, file_name);
   int output = create_empty(work, DOS_READWRITE | DOS_APPEND);
   if (output < 0) {
-    show_status(RED, LIGHTCYAN, "Data left unsorted");
-    pause_seconds(1);
+    leave_unsorted(name, index);
     return;
   }
   show_status(RED, LIGHTCYAN, "Sorting, please wait...");
   int sorted = sort_index_file(index, output, INDEX_ENTRY_SIZE, 20, 21);
   dos_close(output);
   if (sorted != 0) {
-    // A partial output never replaces the index. When the sort had already
-    // consumed the index, it is made again in record order.
     dos_delete(work);
-    if (dos_get_attributes(index) < 0) rebuild_index(name, index);
-    show_status(RED, LIGHTCYAN, "Data left unsorted");
-    pause_seconds(1);
+    leave_unsorted(name, index);
     return;
   }
-  if (move_file(work, index) != 0) {
-    show_status(RED, LIGHTCYAN, "Data left unsorted");
-    pause_seconds(1);
-  }
+  // move_file has shown its own message when it fails; the sorted copy
+  // stays in the work file.
+  if (move_file(work, index) != 0) leave_unsorted(name, index);
 }
 
 }  // namespace

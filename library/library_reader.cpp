@@ -148,6 +148,7 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
   std::memset(buffer, 0, static_cast<size_t>(buffer_size));
   int32_t length = dos_length(handle);
   int16_t result = 0;
+  bool loaded = false;
 
   while (target >= 0 && target < MAX_SLOTS && dos_eof(handle) == 0) {
     if (bios_key_waiting()) {
@@ -185,11 +186,20 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
       s.y_max = 255;
       s.y_min = 1;
     }
+    loaded = true;
     if (single != 0) break;
     score_candidate(slot_scores, ws.search_high, ws.search_low);
     target = ws.n_open;
   }
   heap_release(buffer);
   dos_close(handle);
+  // No record at the position (a library changed behind its index, or a
+  // position from elsewhere): a failure, so that nobody counts the slot as
+  // holding the spectrum. Its samples and title are left as they were.
+  if (single != 0 && result == 0 && !loaded) {
+    show_status(BLUE, LIGHTRED, "Spectrum not found in the library");
+    pause_seconds(1);
+    result = -1;
+  }
   return result;
 }

@@ -117,12 +117,35 @@ TEST_F(LibraryReaderTest, ScanSkipsDeletedRecordsAndFalseMarkers) {
   bytes.push_back(0x03);
   bytes.insert(bytes.end(), fake.begin(), fake.end());
   write_file("C:\\FAKE.DLB", bytes);
-  std::strcpy(slot.title, "UNCHANGED");
-  EXPECT_EQ(read_library(4400, 200, 0, "FAKE.DLB", 10, 1), 0);
-  EXPECT_STREQ(slot.title, "UNCHANGED");
+  EXPECT_EQ(read_library(4400, 200, 0, "FAKE.DLB", 10, 1), -1);  // no record at all
   int index = dos_create("C:\\FAKE.LDJ", FA_ARCH);
   EXPECT_EQ(build_library_index("FAKE.DLB", index), 0);
   dos_close(index);
+}
+
+// Loading mode that reaches the end of the file without a record fails and
+// leaves the slot's spectrum as it was, so that nobody counts it as loaded.
+TEST_F(LibraryReaderTest, NoRecordAtThePositionIsAFailure) {
+  std::vector<RawRecord> records{ramp_record("ONE", 10), ramp_record("TWO", 20)};
+  std::vector<uint8_t> bytes = library_bytes(records);
+  write_file("C:\\LIB.DLB", bytes);
+  struct Case {
+    const char* what;
+    int32_t position;
+  } cases[] = {
+      {"past the last record", entry_position_of(records, 1) + 200},
+      {"beyond the end of the file", static_cast<int32_t>(bytes.size()) + 500},
+  };
+  for (const Case& c : cases) {
+    std::strcpy(slot.title, "KEPT");
+    slot.n_samples = 7;
+    slot.samples[0] = 77;
+    EXPECT_EQ(read_library(4400, 200, 0, "LIB.DLB", c.position, 1), -1) << c.what;
+    EXPECT_STREQ(slot.title, "KEPT") << c.what;
+    EXPECT_EQ(slot.n_samples, 7) << c.what;
+    EXPECT_EQ(slot.samples[0], 77) << c.what;
+  }
+  EXPECT_EQ(read_library(4400, 200, 0, "LIB.DLB", entry_position_of(records, 1), 1), 0);
 }
 
 TEST_F(LibraryReaderTest, EntryPositionBelowBackoffFindsFirstRecord) {

@@ -18,6 +18,8 @@
 #include "library/library.h"
 #include "ui/ui.h"
 
+struct InputRanOut {};
+
 class DosFolderTest : public ::testing::Test {
  protected:
   std::filesystem::path root;
@@ -45,12 +47,12 @@ class DosFolderTest : public ::testing::Test {
       allocate_slots();
       slots_allocated = true;
     }
+    // Scripted input with its virtual clock: pauses cost no time, and a
+    // screen that waits for more input than the test scripted ends the
+    // test with InputRanOut instead of ending the program quietly.
+    script_load_text("");
     while (bios_key_waiting()) bios_read_key();
-    // Running out of input must fail the test, not end the program quietly.
-    platform_set_quit_handler([] {
-      std::fprintf(stderr, "input ran out: the code under test waited for a key\n");
-      std::abort();
-    });
+    platform_set_quit_handler([] { throw InputRanOut{}; });
   }
 
   void TearDown() override {
