@@ -26,7 +26,15 @@ struct WindowRead {
 
 bool read_window(const char* path, int16_t high, int16_t low, WindowRead& out) {
   SpectrumSlot& slot = ws.slots[0];
-  if (load_spectrum_file(high, low, 0, path, slot) != 0) return false;
+  // A narrow window at the very end of a table can be refused when its
+  // count, rounded, runs one point past the table's last; a window whose
+  // top is a wavenumber or two lower is read instead (the edge value is
+  // carried to the grid's end by the interpolation).
+  int tries = 0;
+  while (load_spectrum_file(high, low, 0, path, slot) != 0) {
+    if (++tries == 3 || high - 1 <= low) return false;
+    --high;
+  }
   out.x_high = slot.x_high;
   out.x_low = slot.x_low;
   out.samples.assign(slot.samples, slot.samples + slot.n_samples);
