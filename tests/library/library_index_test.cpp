@@ -46,7 +46,8 @@ TEST_F(LibraryIndexTest, BuildsEntriesInRecordOrder) {
   std::memcpy(&first, bytes.data(), 42);
   EXPECT_EQ(first.name_kind, 1);
   EXPECT_STREQ(first.name, "ETH001");
-  EXPECT_EQ(first.entry_position, entry_position_of(records, 0));
+  const int32_t position = first.entry_position;  // a packed field: no reference to it
+  EXPECT_EQ(position, entry_position_of(records, 0));
   EXPECT_EQ(first.comment_kind, 1);
   EXPECT_EQ(std::string(first.comment_key, 21), std::string("ETHANOL, LIQUID FILM\0", 21));
   EXPECT_EQ(first.end_byte, 0);
