@@ -120,3 +120,26 @@ float window_score(int reference, int candidate, float high_end, float low_end);
 int rank_slots(float* scores);
 // Writes the match list to "%s\matches.lst" of home_dir. 0, or -1.
 int write_match_list();
+
+// The file patterns of the file search, in the order they are searched.
+constexpr int FILE_PATTERN_COUNT = 4;
+extern const char* const FILE_PATTERNS[FILE_PATTERN_COUNT];
+// Candidates scored since the last prepare_search_scan.
+extern int32_t search_candidates_scored;
+// Slot scores of slots 1 and above back to 0.0, the match list empty.
+void reset_search_results();
+// The peak level of a slot: 95 % of its sample span from the bottom in
+// transmittance mode, 5 % in absorbance mode.
+uint16_t peak_level_of(int slot);
+// Makes the reference's peak table current (peak level as for candidates).
+int find_reference_peaks();
+// The active spectrum becomes the reference in slot 0 (its source with it),
+// and the results of the last search are cleared.
+void prepare_search_reference();
+// Right before a scan: a terminated interval list, the reference's peaks.
+void prepare_search_scan();
+// The search menu, drawn like a list screen: returns the chosen item
+// (0 ... 4, starting with current highlighted), or -1 for Esc.
+constexpr int SEARCH_MENU_ITEM_COUNT = 5;
+extern const char* const SEARCH_MENU_ITEMS[SEARCH_MENU_ITEM_COUNT];
+int search_menu(int current);
