@@ -25,11 +25,16 @@ void exchange_sources(int a, int b) {
   library_entry[b] = e;
 }
 
-// The interval lists must end with a terminator inside their ten entries;
-// lists that never went through the margin dialog get the whole range.
+// The interval lists must hold at least one interval and end with a
+// terminator inside their ten entries (an empty list would make every
+// candidate score 1); lists that never went through the margin dialog get
+// the whole displayed range.
 void ensure_interval_terminator() {
-  for (int i = 0; i < MAX_INTERVALS; ++i)
-    if (ws.search_high[i] < 0.0f && ws.search_low[i] < 0.0f) return;
+  for (int i = 1; i < MAX_INTERVALS; ++i)
+    if (ws.search_high[i] < 0.0f && ws.search_low[i] < 0.0f) {
+      if (ws.search_high[0] >= 0.0f || ws.search_low[0] >= 0.0f) return;
+      break;
+    }
   ws.search_high[0] = ws.range_high;
   ws.search_low[0] = ws.range_low;
   ws.search_high[1] = -1.0f;
