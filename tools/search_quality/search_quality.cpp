@@ -1,0 +1,191 @@
+// search_quality: how often the search names the right compound.
+//
+//   search_quality [FOLDER]
+//
+// Builds a library from every JCAMP file (*.JDX, *.DX) of FOLDER (default:
+// $TELVAN_SHARED_DATA/jcamp/nist-ir), one record per file as the program
+// reads it. Then, for each file and several noise seeds, makes a query: the
+// file's spectrum with a sloping baseline and noise added (in absorbance),
+// searches the library with the default interval (the whole displayed
+// range) and notes where the true compound lands in the match list. Prints
+// the top-1 and top-3 hit rates per noise level, and checks that a reference
+// exactly equal to a library spectrum comes first with the highest score.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "tests/library/search_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace search_fixtures;
+
+void say(const char* format, auto... args) {
+  char line[512];
+  std::snprintf(line, sizeof line, format, args...);
+  console_write(line);
+}
+
+struct Compound {
+  std::string file;     // DOS name on drive D:
+  std::string record;   // six-character record name
+  std::vector<uint16_t> samples;
+  float x_high, x_low;
+  int32_t position;     // entry position of its record
+};
+
+// Rank (1-based) of the record in the match list, 0 when it is not there.
+int rank_of(const std::string& record) {
+  for (int p = 0; p < MATCH_CAPACITY && match_list[p].score > 0.0f; ++p)
+    if (std::strstr(match_list[p].title, record.c_str())) return p + 1;
+  return 0;
+}
+
+void run_search_on_library() {
+  ws.n_open = 1;
+  reset_search_results();
+  ws.search_high[0] = ws.range_high;
+  ws.search_low[0] = ws.range_low;
+  ws.search_high[1] = ws.search_low[1] = -1.0f;
+  prepare_search_scan();
+  search_libraries("C:\\NIST.DLB");
+}
+
+// The query: the compound's samples read as transmittance, a baseline
+// rising linearly to `slope` absorbance at the low end and Gaussian noise of
+// `noise` absorbance, scaled to 0..255 as every loader scales.
+void make_query(const Compound& c, double slope, double noise, Random& r) {
+  SpectrumSlot& s = ws.slots[0];
+  const int n = static_cast<int>(c.samples.size());
+  std::vector<double> t(n);
+  double lo = 1e9, hi = -1e9;
+  for (int k = 0; k < n; ++k) {
+    const double a = -std::log10((c.samples[k] + 1.0) / 256.0) + slope * k / n + noise * r.normal();
+    t[k] = std::pow(10.0, -a);
+    lo = std::min(lo, t[k]);
+    hi = std::max(hi, t[k]);
+  }
+  s.n_samples = static_cast<int16_t>(n);
+  s.x_high = c.x_high;
+  s.x_low = c.x_low;
+  s.y_min = 255;
+  s.y_max = 0;
+  for (int k = 0; k < n; ++k) {
+    s.samples[k] = static_cast<uint16_t>((t[k] - lo) * 255.0 / (hi - lo));
+    s.y_min = std::min(s.y_min, s.samples[k]);
+    s.y_max = std::max(s.y_max, s.samples[k]);
+  }
+  if (s.y_min == s.y_max) s.y_min = 1, s.y_max = 255;
+  std::snprintf(s.title, TITLE_SIZE, "query of %s", c.record.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("TELVAN_VIDEO", "headless", 0);
+  std::string folder;
+  if (argc > 1) {
+    folder = argv[1];
+  } else if (const char* shared = std::getenv("TELVAN_SHARED_DATA")) {
+    folder = std::string(shared) + "/jcamp/nist-ir";
+  } else {
+    console_write("usage: search_quality FOLDER  (or set TELVAN_SHARED_DATA)\n");
+    return 2;
+  }
+  if (!fs::is_directory(folder)) {
+    say("search_quality: %s is not a folder\n", folder.c_str());
+    return 2;
+  }
+  const fs::path work = fs::temp_directory_path() /
+                        ("telvan_search_quality_" +
+                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(work);
+  dos_set_drive_map(("C=" + work.string() + ";D=" + fs::absolute(folder).string()).c_str());
+  std::strcpy(ws.home_dir, "C:");
+  if (graphics_open() != GR_OK) return 1;
+  compute_layout();
+  allocate_slots();
+  plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
+               static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+
+  // The library: each file as the program reads it for the whole range.
+  std::vector<Compound> compounds;
+  const int h = dos_create("C:\\NIST.DLB", FA_ARCH);
+  write_library_header(h);
+  for (const char* pattern : {"D:\\*.JDX", "D:\\*.DX"}) {
+    DosFind f;
+    if (dos_find_first(pattern, 0, &f) != 0) continue;
+    do {
+      const std::string path = std::string("D:\\") + f.name;
+      SpectrumSlot& s = ws.slots[0];
+      if (load_spectrum_file(4400, 200, 0, path.c_str(), s) != 0 || s.n_samples < 10) {
+        say("skipped %s: not readable\n", f.name);
+        continue;
+      }
+      Compound c;
+      c.file = f.name;
+      char record[8];
+      std::snprintf(record, sizeof record, "NIST%02d", static_cast<int>(compounds.size()));
+      c.record = record;
+      c.samples.assign(s.samples, s.samples + s.n_samples);
+      c.x_high = s.x_high;
+      c.x_low = s.x_low;
+      std::vector<uint8_t> ordinates(c.samples.size());
+      for (size_t k = 0; k < ordinates.size(); ++k)
+        ordinates[k] = static_cast<uint8_t>(1 + c.samples[k] * 254 / 255);
+      // The record spans the samples' own grid: spacing (first - last) / N.
+      const double step = (s.x_high - s.x_low) / s.n_samples;
+      c.position = dos_tell(h) + 9;
+      append_record(h, record, s.title, static_cast<int>(std::lround(s.x_high)),
+                    static_cast<int>(std::lround(s.x_high - step * s.n_samples)), ordinates);
+      compounds.push_back(c);
+    } while (dos_find_next(&f) == 0);
+  }
+  dos_close(h);
+  say("library: %d spectra from %s\n", static_cast<int>(compounds.size()), folder.c_str());
+  if (compounds.size() < 2) return 1;
+
+  // Exactly equal: the reference is the library record itself, loaded as
+  // the library list loads it.
+  int exact_failures = 0;
+  for (const Compound& c : compounds) {
+    read_library(4400, 200, 0, "C:\\NIST.DLB", c.position, 1);
+    run_search_on_library();
+    const bool first = rank_of(c.record) == 1 && match_list[1].score < match_list[0].score;
+    if (!first) ++exact_failures;
+    say("  exact %-14s %s  score %.6g, next %.6g\n", c.file.c_str(), first ? "first" : "NOT FIRST",
+        match_list[0].score, match_list[1].score);
+  }
+
+  struct Level {
+    double slope, noise;
+  };
+  const Level levels[] = {{0.05, 0.005}, {0.1, 0.01}, {0.2, 0.02}, {0.3, 0.04}};
+  constexpr int SEEDS = 10;
+  for (const Level& level : levels) {
+    int top1 = 0, top3 = 0, queries = 0;
+    for (size_t i = 0; i < compounds.size(); ++i) {
+      for (int seed = 0; seed < SEEDS; ++seed) {
+        Random r(1000 * i + seed + 1);
+        make_query(compounds[i], level.slope, level.noise, r);
+        run_search_on_library();
+        const int rank = rank_of(compounds[i].record);
+        ++queries;
+        if (rank == 1) ++top1;
+        if (rank >= 1 && rank <= 3) ++top3;
+      }
+    }
+    say("slope %.2f A, noise %.3f A: top-1 %d/%d (%.0f%%), top-3 %d/%d (%.0f%%)\n", level.slope,
+        level.noise, top1, queries, 100.0 * top1 / queries, top3, queries, 100.0 * top3 / queries);
+  }
+  say("exact references not first: %d of %d\n", exact_failures, static_cast<int>(compounds.size()));
+  fs::remove_all(work);
+  return exact_failures == 0 ? 0 : 1;
+}
