@@ -134,9 +134,9 @@ int rank_slots(float* scores) {
       const float t = scores[i];
       scores[i] = scores[k];
       scores[k] = t;
-      std::strncpy(ws.text_scratch, source_path[i], PATH_SIZE);
-      std::strncpy(source_path[i], source_path[k], PATH_SIZE);
-      std::strncpy(source_path[k], ws.text_scratch, PATH_SIZE);
+      std::memcpy(ws.text_scratch, source_path[i], PATH_SIZE);
+      std::memcpy(source_path[i], source_path[k], PATH_SIZE);
+      std::memcpy(source_path[k], ws.text_scratch, PATH_SIZE);
       const int32_t e = library_entry[i];
       library_entry[i] = library_entry[k];
       library_entry[k] = e;

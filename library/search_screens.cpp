@@ -37,7 +37,7 @@ IndexEntry make_entry(uint8_t kind, const char* name, const char* description) {
   char* bytes = reinterpret_cast<char*>(&e);
   std::strncpy(bytes + 1, name, 17);
   e.comment_kind = kind;
-  std::strncpy(e.comment_key, description, sizeof e.comment_key - 1);
+  std::snprintf(e.comment_key, sizeof e.comment_key, "%.20s", description);
   return e;
 }
 
@@ -149,7 +149,7 @@ void describe_directory(const char* name, char* description) {
   DosFind f;
   if (dos_find_first(pattern, 0, &f) == 0)
     do ++libraries; while (dos_find_next(&f) == 0);
-  std::snprintf(description, 22, "%5d SPECTRA %3d LIB", spectra, libraries);
+  std::snprintf(description, 22, "%5d SPECTRA %3d LIB", spectra % 100000, libraries % 1000);
 }
 
 std::string shortened_cwd() {

@@ -52,7 +52,9 @@ class SearchScan : public ::testing::Test {
 
     ASSERT_EQ(write_dx_file("C:\\REF.DX", "Reference", 4000, 400,
                             transmittance(REFERENCE_BANDS, 1801, 4000, 400)), 0);
-    ASSERT_EQ(load_spectrum_file(4400, 200, 0, "C:\\REF.DX", ws.slots[0]), 0);
+    // A path with a drive letter leaves the slot's source to the caller.
+    std::strcpy(source_path[0], "C:\\REF.DX");
+    ASSERT_EQ(load_spectrum_file(4400, 200, 0, source_path[0], ws.slots[0]), 0);
     ws.n_open = 1;
     loop_state.active = 0;
     prepare_search_reference();
@@ -81,7 +83,7 @@ class SearchScan : public ::testing::Test {
     ASSERT_EQ(write_library_header(h), 0);
     int k = 0;
     for (const auto& bands : records) {
-      char record[8], comment[32];
+      char record[16], comment[32];
       std::snprintf(record, sizeof record, "%.3s%03d", name, k);
       std::snprintf(comment, sizeof comment, "%s record %d", name, k++);
       ASSERT_EQ(append_record(h, record, comment, 4000, 400,
@@ -178,7 +180,7 @@ TEST_F(SearchScan, KeyStopsOnlyTheLibraryBeingRead) {
 
 TEST_F(SearchScan, ActiveSpectrumBecomesTheReference) {
   spectrum_file("SAME.DX", REFERENCE_BANDS);
-  ASSERT_EQ(load_spectrum_file(4400, 200, 1, "C:\\SPECTRA\\SAME.DX", ws.slots[1]), 0);
+  ASSERT_EQ(load_spectrum_file(4400, 200, 1, "SAME.DX", ws.slots[1]), 0);
   ws.n_open = 2;
   loop_state.active = 1;
   slot_scores[1] = 5.0f;
