@@ -27,10 +27,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace search_fixtures;
 
+// The report is kept until graphics is closed: while the (headless) graphics
+// screen is open, the text screen is not what standard output shows.
+std::string report;
+
 void say(const char* format, auto... args) {
   char line[512];
   std::snprintf(line, sizeof line, format, args...);
-  console_write(line);
+  if (graphics_is_open())
+    report += line;
+  else
+    console_write(line);
+}
+
+int finish(int code) {
+  if (graphics_is_open()) graphics_close();
+  console_write(report.c_str());
+  return code;
 }
 
 struct Compound {
@@ -150,7 +163,7 @@ int main(int argc, char** argv) {
   }
   dos_close(h);
   say("library: %d spectra from %s\n", static_cast<int>(compounds.size()), folder.c_str());
-  if (compounds.size() < 2) return 1;
+  if (compounds.size() < 2) return finish(1);
 
   // Exactly equal: the reference is the library record itself, loaded as
   // the library list loads it.
@@ -187,5 +200,5 @@ int main(int argc, char** argv) {
   }
   say("exact references not first: %d of %d\n", exact_failures, static_cast<int>(compounds.size()));
   fs::remove_all(work);
-  return exact_failures == 0 ? 0 : 1;
+  return finish(exact_failures == 0 ? 0 : 1);
 }
