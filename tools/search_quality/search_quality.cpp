@@ -27,22 +27,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace search_fixtures;
 
-// The report is kept until graphics is closed: while the (headless) graphics
-// screen is open, the text screen is not what standard output shows.
+// Once a program has opened graphics, the platform's text screen is the
+// teletype of that session, not standard output. This measuring tool runs
+// the search on the headless screen and prints its report on standard
+// output itself, at the end.
 std::string report;
 
 void say(const char* format, auto... args) {
   char line[512];
   std::snprintf(line, sizeof line, format, args...);
-  if (graphics_is_open())
-    report += line;
-  else
-    console_write(line);
+  report += line;
 }
 
 int finish(int code) {
-  if (graphics_is_open()) graphics_close();
-  console_write(report.c_str());
+  std::fputs(report.c_str(), stdout);
   return code;
 }
 
@@ -109,12 +107,12 @@ int main(int argc, char** argv) {
   } else if (const char* shared = std::getenv("TELVAN_SHARED_DATA")) {
     folder = std::string(shared) + "/jcamp/nist-ir";
   } else {
-    console_write("usage: search_quality FOLDER  (or set TELVAN_SHARED_DATA)\n");
-    return 2;
+    say("usage: search_quality FOLDER  (or set TELVAN_SHARED_DATA)\n");
+    return finish(2);
   }
   if (!fs::is_directory(folder)) {
     say("search_quality: %s is not a folder\n", folder.c_str());
-    return 2;
+    return finish(2);
   }
   const fs::path work = fs::temp_directory_path() /
                         ("telvan_search_quality_" +
