@@ -2,6 +2,7 @@
 // spectrum files and libraries written by the test.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,7 @@ class SearchScan : public ::testing::Test {
     ASSERT_EQ(graphics_open(), GR_OK);
     compute_layout();
     allocate_slots();
+    ws.LN10 = std::log(static_cast<double>(10.0f));
     plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
                  static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
   }
