@@ -152,6 +152,10 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> ordinates(c.samples.size());
       for (size_t k = 0; k < ordinates.size(); ++k)
         ordinates[k] = static_cast<uint8_t>(1 + c.samples[k] * 254 / 255);
+      // A record whose last ordinate is 0x03 hides the next record from a
+      // scan that starts inside it (03 03 00 00 is no record marker), so the
+      // next record could not be loaded by its position.
+      if (!ordinates.empty() && ordinates.back() == 0x03) ordinates.back() = 0x04;
       // The record spans the samples' own grid: spacing (first - last) / N.
       const double step = (s.x_high - s.x_low) / s.n_samples;
       c.position = dos_tell(h) + 9;
@@ -179,7 +183,10 @@ int main(int argc, char** argv) {
   struct Level {
     double slope, noise;
   };
-  const Level levels[] = {{0.05, 0.005}, {0.1, 0.01}, {0.2, 0.02}, {0.3, 0.04}};
+  // Noise-free first (the query is only rescaled), then noise alone, slope
+  // alone, and both growing.
+  const Level levels[] = {{0.0, 0.0},   {0.0, 0.005}, {0.05, 0.0},
+                          {0.05, 0.005}, {0.1, 0.01},  {0.2, 0.02}};
   constexpr int SEEDS = 10;
   for (const Level& level : levels) {
     int top1 = 0, top3 = 0, queries = 0;
