@@ -1,0 +1,123 @@
+// The search as a user runs it on the demo home folder: F7 in the workspace,
+// the search menu, the library or directory choice, the margin dialog left
+// at its default, the scan, the nine best candidates open in the workspace
+// in rank order, and matches.lst written and shown with Shift+F1.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+// The demo home lists C:, SPECTRA, DEMO.DLB, ACETONE.SP, ... in the browser.
+constexpr const char* OPEN_ACETONE = "key Esc\nkey Down\nkey Down\nkey Down\nkey Enter\n";
+
+int count_colour(const std::vector<uint8_t>& px, int width, int x0, int y0, int x1, int y1,
+                 int colour) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += px[static_cast<size_t>(y) * width + x] == colour;
+  return n;
+}
+
+struct MatchLine {
+  int rank;
+  double score;
+  std::string text;
+};
+
+// The place lines of matches.lst: colour byte, "%2d", the score, the title.
+std::vector<MatchLine> match_lines(const std::string& file) {
+  std::vector<MatchLine> places;
+  size_t start = 0;
+  for (size_t lf; (lf = file.find('\n', start)) != std::string::npos; start = lf + 1) {
+    std::string line = file.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_FALSE(line.empty());
+    EXPECT_LE(line.size(), 52u) << line;   // colour byte and 51 characters
+    if (line.size() > 4 && std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ')
+      places.push_back({std::stoi(line.substr(1, 2)), std::stod(line.substr(4, 11)), line.substr(1)});
+  }
+  return places;
+}
+
+// Slots 1 ... 9 have their legend lines under the plot (VGA: plot bottom
+// 319, lines 10 pixels apart), each in its slot colour.
+void expect_nine_legend_lines(const std::string& png) {
+  int w = 0, h = 0;
+  const std::vector<uint8_t> px = read_png_indices(png, w, h);
+  ASSERT_EQ(w, 640) << png;
+  const int slot_colour[] = {9, 12, 2, 5, 6, 3, 1, 4, 10, 8};
+  for (int slot = 0; slot <= 9; ++slot) {
+    SCOPED_TRACE(slot);
+    const int top = 319 + 10 * (slot + 1);
+    EXPECT_GT(count_colour(px, w, 0, top, 420, top + 7, slot_colour[slot]), 40);
+  }
+}
+
+TEST(SearchE2e, LibrarySearchOpensTheNineBestAndWritesTheMatchList) {
+  E2eOptions options;
+  options.demo_data = true;
+  options.script = std::string(OPEN_ACETONE) +
+                   "key F7\npng menu.png\n"
+                   "key Down\nkey Enter\npng libraries.png\n"   // LIBRARY SPECTRA
+                   "key Enter\npng margins.png\n"               // every library of the folder
+                   "key Esc\npng result.png\n"                  // the default interval, the scan
+                   "key Shift+F1\npng matches.png\nkey Esc\n"
+                   "key Ctrl+C\n";
+  const E2eResult r = run_telvan(options);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::string file = read_host_file(r.home + "/MATCHES.LST");
+  ASSERT_FALSE(file.empty()) << "no matches.lst in " << r.home;
+  EXPECT_NE(file.find("Matches for PROPANONE"), std::string::npos);
+
+  const std::vector<MatchLine> places = match_lines(file);
+  ASSERT_GE(places.size(), 9u);
+  ASSERT_LE(places.size(), 51u);
+  for (size_t i = 0; i < places.size(); ++i) {
+    SCOPED_TRACE(places[i].text);
+    EXPECT_EQ(places[i].rank, static_cast<int>(i) + 1);
+    if (i > 0) EXPECT_LE(places[i].score, places[i - 1].score);
+    EXPECT_NE(places[i].text.find(" @"), std::string::npos);   // library spectra carry positions
+  }
+  expect_nine_legend_lines(r.out_dir + "/result.png");
+
+  // The match list in the viewer: the light blue window with its yellow frame.
+  int w = 0, h = 0;
+  const std::vector<uint8_t> shown = read_png_indices(r.out_dir + "/matches.png", w, h);
+  ASSERT_EQ(w, 640);
+  EXPECT_GT(count_colour(shown, w, 115, 105, 524, 275, 9), 30000);
+  EXPECT_GT(count_colour(shown, w, 108, 98, 112, 282, 14), 100);
+}
+
+TEST(SearchE2e, FileSearchInABrowsedDirectory) {
+  E2eOptions options;
+  options.demo_data = true;
+  options.script = std::string(OPEN_ACETONE) +
+                   "key F7\n"
+                   "key Down\nkey Down\nkey Down\nkey Enter\n"   // BROWSE DIRECTORIES
+                   "png directories.png\n"
+                   "key Down\nkey Enter\n"                       // into SPECTRA
+                   "png spectra_directory.png\n"
+                   "key F10\n"                                   // search here
+                   "key Home\nkey Enter\n"                       // SPECTRA'S FILES
+                   "key Esc\npng files_result.png\n"
+                   "key Ctrl+C\n";
+  const E2eResult r = run_telvan(options);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::vector<MatchLine> places = match_lines(read_host_file(r.home + "/MATCHES.LST"));
+  // SPECTRA holds one SP and two JCAMP files; the JCAMP files are searched too.
+  ASSERT_GE(places.size(), 2u);
+  ASSERT_LE(places.size(), 3u);
+  bool jcamp = false;
+  for (const MatchLine& m : places) {
+    EXPECT_EQ(m.text.find(" @"), std::string::npos) << m.text;   // files have no position
+    jcamp = jcamp || m.text.find(".DX") != std::string::npos;
+  }
+  EXPECT_TRUE(jcamp);
+}
+
+}  // namespace
