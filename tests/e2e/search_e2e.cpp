@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/library/search_fixtures.h"
 
 namespace {
 
@@ -80,7 +82,9 @@ TEST(SearchE2e, LibrarySearchOpensTheNineBestAndWritesTheMatchList) {
   for (size_t i = 0; i < places.size(); ++i) {
     SCOPED_TRACE(places[i].text);
     EXPECT_EQ(places[i].rank, static_cast<int>(i) + 1);
-    if (i > 0) EXPECT_LE(places[i].score, places[i - 1].score);
+    if (i > 0) {
+      EXPECT_LE(places[i].score, places[i - 1].score);
+    }
     EXPECT_NE(places[i].text.find(" @"), std::string::npos);   // library spectra carry positions
   }
   expect_nine_legend_lines(r.out_dir + "/result.png");
@@ -93,31 +97,50 @@ TEST(SearchE2e, LibrarySearchOpensTheNineBestAndWritesTheMatchList) {
   EXPECT_GT(count_colour(shown, w, 108, 98, 112, 282, 14), 100);
 }
 
-TEST(SearchE2e, FileSearchInABrowsedDirectory) {
+// A directory of JCAMP files only (.DX and .JDX, no .SP): the file search
+// goes on past the pattern that matches nothing and ranks them all.
+TEST(SearchE2e, FileSearchInABrowsedDirectoryOfJcampFiles) {
+  using namespace search_fixtures;
   E2eOptions options;
   options.demo_data = true;
+  Random r(5);
+  // Carbonyl compounds, the kind of spectrum the reference is.
+  for (int k = 0; k < 12; ++k) {
+    std::vector<Band> bands = {{1715.0 + 4 * k, 12, 1.2}, {1365 - 2.0 * k, 10, 0.6},
+                               {2970, 15, 0.5}};
+    for (const Band& b : random_bands(r, k % 4)) bands.push_back(b);
+    char name[24], title[32];
+    std::snprintf(name, sizeof name, "JCAMP/K%02d.%s", k, k % 2 ? "JDX" : "DX");
+    std::snprintf(title, sizeof title, "Ketone %d", k);
+    options.files.push_back({name, dx_file_text(title, 4000, 400, transmittance(bands, 1801, 4000, 400))});
+  }
   options.script = std::string(OPEN_ACETONE) +
                    "key F7\n"
                    "key Down\nkey Down\nkey Down\nkey Enter\n"   // BROWSE DIRECTORIES
                    "png directories.png\n"
-                   "key Down\nkey Enter\n"                       // into SPECTRA
-                   "png spectra_directory.png\n"
+                   "key Down\nkey Enter\n"                       // into JCAMP
+                   "png jcamp_directory.png\n"
                    "key F10\n"                                   // search here
                    "key Home\nkey Enter\n"                       // SPECTRA'S FILES
                    "key Esc\npng files_result.png\n"
+                   "key Shift+F1\npng files_matches.png\nkey Esc\n"
                    "key Ctrl+C\n";
   const E2eResult r = run_telvan(options);
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const std::vector<MatchLine> places = match_lines(read_host_file(r.home + "/MATCHES.LST"));
-  // SPECTRA holds one SP and two JCAMP files; the JCAMP files are searched too.
-  ASSERT_GE(places.size(), 2u);
-  ASSERT_LE(places.size(), 3u);
-  bool jcamp = false;
-  for (const MatchLine& m : places) {
-    EXPECT_EQ(m.text.find(" @"), std::string::npos) << m.text;   // files have no position
-    jcamp = jcamp || m.text.find(".DX") != std::string::npos;
+  ASSERT_GE(places.size(), 9u);
+  ASSERT_LE(places.size(), 12u);
+  bool jdx = false;
+  for (size_t i = 0; i < places.size(); ++i) {
+    SCOPED_TRACE(places[i].text);
+    EXPECT_EQ(places[i].text.find(" @"), std::string::npos);   // files have no position
+    if (i > 0) {
+      EXPECT_LE(places[i].score, places[i - 1].score);
+    }
+    jdx = jdx || places[i].text.find(".JDX") != std::string::npos;
   }
-  EXPECT_TRUE(jcamp);
+  EXPECT_TRUE(jdx);
+  expect_nine_legend_lines(r.out_dir + "/files_result.png");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ inline std::vector<Band> random_bands(Random& r, int count) {
 
 // A JCAMP-DX 4.24 file in the form the reader is built around: "+"-joined
 // integers, eight ordinates a line, transmittance with YFACTOR 0.0001.
-inline int write_dx_file(const char* dos_path, const char* title, double first_x, double last_x,
-                         const std::vector<double>& t) {
+inline std::string dx_file_text(const char* title, double first_x, double last_x,
+                                const std::vector<double>& t) {
   const int n = static_cast<int>(t.size());
   const double delta = (last_x - first_x) / (n - 1);
   std::string text;
@@ -81,6 +81,7 @@ inline int write_dx_file(const char* dos_path, const char* title, double first_x
                 "##DELTAX= %.6f\r\n",
                 first_x, last_x, delta);
   text += line;
+  // MINY and MAXY are in the units of Y, after YFACTOR.
   std::snprintf(line, sizeof line, "##MAXY= 1.0\r\n##MINY= 0.0\r\n##NPOINTS= %d\r\n", n);
   text += line;
   text += "##XYDATA= (X++(Y..Y))\r\n";
@@ -92,6 +93,12 @@ inline int write_dx_file(const char* dos_path, const char* title, double first_x
     text += "\r\n";
   }
   text += "##END=\r\n";
+  return text;
+}
+
+inline int write_dx_file(const char* dos_path, const char* title, double first_x, double last_x,
+                         const std::vector<double>& t) {
+  const std::string text = dx_file_text(title, first_x, last_x, t);
   const int h = dos_create(dos_path, FA_ARCH);
   if (h < 0) return -1;
   const int written = dos_write(h, text.data(), static_cast<unsigned>(text.size()));
