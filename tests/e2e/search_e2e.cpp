@@ -103,12 +103,12 @@ TEST(SearchE2e, FileSearchInABrowsedDirectoryOfJcampFiles) {
   using namespace search_fixtures;
   E2eOptions options;
   options.demo_data = true;
-  Random r(5);
+  Random random(5);
   // Carbonyl compounds, the kind of spectrum the reference is.
   for (int k = 0; k < 12; ++k) {
     std::vector<Band> bands = {{1715.0 + 4 * k, 12, 1.2}, {1365 - 2.0 * k, 10, 0.6},
                                {2970, 15, 0.5}};
-    for (const Band& b : random_bands(r, k % 4)) bands.push_back(b);
+    for (const Band& b : random_bands(random, k % 4)) bands.push_back(b);
     char name[24], title[32];
     std::snprintf(name, sizeof name, "JCAMP/K%02d.%s", k, k % 2 ? "JDX" : "DX");
     std::snprintf(title, sizeof title, "Ketone %d", k);
