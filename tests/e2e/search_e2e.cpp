@@ -110,7 +110,7 @@ TEST(SearchE2e, FileSearchInABrowsedDirectoryOfJcampFiles) {
                                {2970, 15, 0.5}};
     for (const Band& b : random_bands(random, k % 4)) bands.push_back(b);
     char name[24], title[32];
-    std::snprintf(name, sizeof name, "JCAMP/K%02d.%s", k, k % 2 ? "JDX" : "DX");
+    std::snprintf(name, sizeof name, "SPECTRA/JCAMP/K%02d.%s", k, k % 2 ? "JDX" : "DX");
     std::snprintf(title, sizeof title, "Ketone %d", k);
     options.files.push_back({name, dx_file_text(title, 4000, 400, transmittance(bands, 1801, 4000, 400))});
   }
@@ -118,7 +118,8 @@ TEST(SearchE2e, FileSearchInABrowsedDirectoryOfJcampFiles) {
                    "key F7\n"
                    "key Down\nkey Down\nkey Down\nkey Enter\n"   // BROWSE DIRECTORIES
                    "png directories.png\n"
-                   "key Down\nkey Enter\n"                       // into JCAMP
+                   "key Down\nkey Enter\n"                       // into SPECTRA
+                   "key Down\nkey Down\nkey Enter\n"             // past "..", into JCAMP
                    "png jcamp_directory.png\n"
                    "key F10\n"                                   // search here
                    "key Home\nkey Enter\n"                       // SPECTRA'S FILES
