@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -178,6 +179,44 @@ TEST_F(SearchScan, KeyStopsOnlyTheLibraryBeingRead) {
   EXPECT_EQ(search_candidates_scored, 3);
   EXPECT_FALSE(bios_key_waiting());
   EXPECT_EQ(search_libraries("NONE.DLB"), -1);
+}
+
+// What the screen shows while a library is searched (its last frame): the
+// plot with the reference, the progress message in the status line, the
+// candidate's title in the readout box, and a legend line per kept slot.
+TEST_F(SearchScan, ScreenDuringTheLibraryScan) {
+  Random r(3);
+  std::vector<std::vector<Band>> records;
+  for (int k = 0; k < 30; ++k) {
+    std::vector<Band> bands = shifted(REFERENCE_BANDS, (k % 7) * 4.0 - 12);
+    for (const Band& b : random_bands(r, k % 3)) bands.push_back(b);
+    records.push_back(bands);
+  }
+  library("SCAN.DLB", records);
+  search_libraries("SCAN.DLB");
+  EXPECT_EQ(ws.n_open, 10);
+  const uint8_t* fb = framebuffer();
+  auto count = [&](int x0, int y0, int x1, int y1, int colour) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += fb[y * 640 + x] == colour;
+    return n;
+  };
+  // The status line: blue text on light cyan.
+  EXPECT_GT(count(10, layout.bar_top + 4, layout.max_x - 10, layout.max_y - 4, LIGHTCYAN), 10000);
+  EXPECT_GT(count(10, layout.bar_top + 4, layout.max_x - 10, layout.max_y - 4, BLUE), 300);
+  // The readout box at the top right holds a title in blue.
+  EXPECT_GT(count(layout.plot_right - 158, layout.plot_top + 2, layout.plot_right - 2,
+                  layout.plot_top + 13, BLUE), 50);
+  // Legend lines of the kept candidates, each in its slot colour.
+  const int h = text_height("a");
+  for (int slot = 1; slot <= 9; ++slot) {
+    SCOPED_TRACE(slot);
+    const int top = layout.plot_bottom + (h + 2) * (slot + 1);
+    EXPECT_GT(count(layout.plot_left, top, layout.plot_right - 210, top + h - 1, slot_colour[slot]), 40);
+  }
+  const char* binary = std::getenv("TELVAN_BINARY_DIR");
+  display_save_png((std::string(binary ? binary : ".") + "/search_running.png").c_str());
 }
 
 TEST_F(SearchScan, ActiveSpectrumBecomesTheReference) {
