@@ -97,6 +97,27 @@ TEST(SearchE2e, LibrarySearchOpensTheNineBestAndWritesTheMatchList) {
   EXPECT_GT(count_colour(shown, w, 108, 98, 112, 282, 14), 100);
 }
 
+// Files first, then every library: the home folder holds the reference's
+// own file, which comes first; library spectra follow it in the list.
+TEST(SearchE2e, BothFilesAndLibrariesFindTheReferenceItselfFirst) {
+  E2eOptions options;
+  options.demo_data = true;
+  options.script = std::string(OPEN_ACETONE) +
+                   "key F7\nkey Down\nkey Down\nkey Enter\n"   // BOTH FILES & LIBRARIES
+                   "key Esc\npng both_result.png\n"
+                   "key Ctrl+C\n";
+  const E2eResult r = run_telvan(options);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::vector<MatchLine> places = match_lines(read_host_file(r.home + "/MATCHES.LST"));
+  ASSERT_GE(places.size(), 9u);
+  EXPECT_NE(places[0].text.find("ACETONE.SP"), std::string::npos) << places[0].text;
+  EXPECT_GT(places[0].score, places[1].score);
+  int library_places = 0;
+  for (const MatchLine& m : places) library_places += m.text.find(" @") != std::string::npos;
+  EXPECT_GT(library_places, 0);
+  expect_nine_legend_lines(r.out_dir + "/both_result.png");
+}
+
 // A directory of JCAMP files only (.DX and .JDX, no .SP): the file search
 // goes on past the pattern that matches nothing and ranks them all.
 TEST(SearchE2e, FileSearchInABrowsedDirectoryOfJcampFiles) {
