@@ -149,7 +149,7 @@ void describe_directory(const char* name, char* description) {
   DosFind f;
   if (dos_find_first(pattern, 0, &f) == 0)
     do ++libraries; while (dos_find_next(&f) == 0);
-  std::snprintf(description, 22, "%5d SPECTRA %3d LIB", spectra % 100000, libraries % 1000);
+  std::snprintf(description, 21, "%4d SPECTRA %2d LIB", spectra % 10000, libraries % 100);
 }
 
 std::string shortened_cwd() {
@@ -234,15 +234,9 @@ void ask_intervals() {
 
 enum MenuChoice { FILES, LIBRARIES, BOTH, BROWSE, QUIT };
 
-void finish_scan() {
-  write_match_list();
-  set_bk_colour(LIGHTGRAY);
-  clear_device();
-}
-
-}  // namespace
-
-void run_search() {
+// The screens and the scan that F7 leads to; returns when the user leaves
+// the search or a scan has ended.
+void run_search_screens() {
   int current = FILES;
   for (;;) {
     const int choice = search_menu(current);
@@ -264,7 +258,18 @@ void run_search() {
     if (choice == BOTH && result != 2) result = search_libraries(EVERY_LIBRARY);
     // A scan that found nothing to score leaves the user in the menu.
     if (search_candidates_scored == 0 && result == -1) continue;
-    finish_scan();
+    write_match_list();
     return;
   }
+}
+
+}  // namespace
+
+void run_search() {
+  run_search_screens();
+  // The workspace redraws its plot, legend and key bar, but not what the
+  // list screens left elsewhere on the screen.
+  set_viewport(0, 0, layout.max_x, layout.max_y, true);
+  set_bk_colour(LIGHTGRAY);
+  clear_device();
 }
