@@ -219,6 +219,31 @@ TEST_F(SearchScan, ScreenDuringTheLibraryScan) {
   display_save_png((std::string(binary ? binary : ".") + "/search_running.png").c_str());
 }
 
+TEST_F(SearchScan, MenuHighlightWrapsAndEscLeaves) {
+  struct Case {
+    std::vector<KeyCode> keys;
+    int current, chosen;
+  };
+  const Case cases[] = {
+      {{KEY_UP, KEY_ENTER}, 0, 4},                  // Up on the first item wraps to the last
+      {{KEY_DOWN, KEY_DOWN, KEY_ENTER}, 0, 2},
+      {{KEY_DOWN, KEY_ENTER}, 4, 0},                // Down on the last wraps to the first
+      {{KEY_END, KEY_HOME, KEY_DOWN, KEY_ENTER}, 3, 1},
+      {{KEY_DOWN, KEY_ESC}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    for (KeyCode k : c.keys) script_push_key(static_cast<uint16_t>(k));
+    EXPECT_EQ(search_menu(c.current), c.chosen);
+  }
+  // The items as the menu shows them.
+  const uint8_t* fb = framebuffer();
+  int red = 0;
+  for (int y = 10; y < 18; ++y)
+    for (int x = 5; x < 5 + 8 * 22; ++x) red += fb[y * 640 + x] == RED;
+  EXPECT_EQ(red, 0);   // the highlight moved away from the first item before Esc
+  EXPECT_STREQ(SEARCH_MENU_ITEMS[2], "BOTH FILES & LIBRARIES");
+}
+
 TEST_F(SearchScan, ActiveSpectrumBecomesTheReference) {
   spectrum_file("SAME.DX", REFERENCE_BANDS);
   ASSERT_EQ(load_spectrum_file(4400, 200, 1, "SAME.DX", ws.slots[1]), 0);
