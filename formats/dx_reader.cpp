@@ -127,6 +127,27 @@ int32_t check_dx_file(const char* path, char* text) {
   return position;
 }
 
+// Real files round ##DELTAX to a few digits (NIST: 0.2410 for a spacing of
+// 0.24106), so a window reaching the far end of the table asks for a few
+// ordinates more than the table holds. The error grows with the distance
+// from the table's start; a shortfall within one ordinate per thousand is
+// that rounding, not a broken file, and the window then ends at the last
+// ordinate read. A table that ends well before the window still fails.
+static bool accept_short_table(WindowPlan& plan, int samples_read) {
+  const int32_t missing = (plan.n_samples - samples_read) * plan.k;
+  const int32_t through = plan.skip + plan.n;
+  const int32_t rounding = through / 1000 > 1 ? through / 1000 : 1;
+  if (samples_read < 2 || missing > rounding) return false;
+  const float span = plan.x_high - plan.x_low;
+  const float covered = span * static_cast<float>(samples_read) / static_cast<float>(plan.n_samples);
+  if (plan.ascending)
+    plan.x_high = plan.x_low + covered;
+  else
+    plan.x_low = plan.x_high - covered;
+  plan.n_samples = static_cast<int16_t>(samples_read);
+  return true;
+}
+
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot) {
   set_source_path(slot_index, path);
@@ -173,7 +194,7 @@ int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, cons
       kept[i++] = convert_ordinate(v, conversion);
     }
   }
-  if (i < plan.n_samples) return -1;  // the table ends before the window does
+  if (i < plan.n_samples && !accept_short_table(plan, i)) return -1;  // the table ends first
 
   const SampleScale scale = header_scale(h.has_min ? h.min_y : data_min,
                                          h.has_max ? h.max_y : data_max, conversion);

@@ -453,3 +453,30 @@ TEST_F(DxReader, SameSlotAsThePlainReadingWhereThatOneIsRight) {
 }
 
 }  // namespace
+
+// ##DELTAX rounded to a few digits (as NIST writes it) makes a window at the
+// far end of an ascending table ask for a few ordinates more than it holds;
+// the reader keeps what the table has instead of refusing the zoom.
+TEST_F(DxReader, RoundedDeltaXAtTheEndOfTheTableStillLoads) {
+  const int n = 3000;
+  std::string table;
+  for (int i = 0; i < n; i += 10) {
+    table += std::to_string(1000 + i);
+    for (int j = i; j < i + 10; ++j) table += " " + std::to_string(50 + (j % 7));
+    table += "\r\n";
+  }
+  DxText t = scaled_table(n, table, 100, 0);
+  t.labels[2] = "##FIRSTX= 1000";
+  t.labels[3] = "##LASTX= 3998.8";      // true spacing 0.9996
+  t.labels[4] = "##DELTAX= 0.999";     // printed with three digits
+  write_file("ROUNDED.DX", t.bytes());
+  ASSERT_EQ(read_dx_file(4000, 3900, 0, "ROUNDED.DX", slot()), 0);
+  EXPECT_GT(slot().n_samples, 90);
+  EXPECT_LT(slot().x_high, 3998.8f);
+  EXPECT_EQ(slot().x_low, 3900.0f);
+  // The same file cut well short of its LASTX is still refused.
+  DxText cut = t;
+  cut.table = table.substr(0, table.size() / 2);
+  write_file("CUT.DX", cut.bytes());
+  EXPECT_EQ(read_dx_file(4000, 3900, 0, "CUT.DX", slot()), -1);
+}
