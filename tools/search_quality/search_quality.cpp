@@ -10,6 +10,8 @@
 // range) and notes where the true compound lands in the match list. Prints
 // the top-1 and top-3 hit rates per noise level, and checks that a reference
 // exactly equal to a library spectrum comes first with the highest score.
+// When the library builder dlbbuild sits beside this program, the same is
+// measured again on a library it writes from the files at full resolution.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,14 +61,14 @@ int rank_of(const std::string& record) {
   return 0;
 }
 
-void run_search_on_library() {
+void run_search_on_library(const char* library) {
   ws.n_open = 1;
   reset_search_results();
   ws.search_high[0] = ws.range_high;
   ws.search_low[0] = ws.range_low;
   ws.search_high[1] = ws.search_low[1] = -1.0f;
   prepare_search_scan();
-  search_libraries("C:\\NIST.DLB");
+  search_libraries(library);
 }
 
 // The query: the compound's samples read as transmittance, a baseline
@@ -97,6 +99,84 @@ void make_query(const Compound& c, double slope, double noise, Random& r) {
   std::snprintf(s.title, TITLE_SIZE, "query of %s", c.record.c_str());
 }
 
+// The exact case and the noisy queries against one library whose records
+// (named as the compounds' records) lie at the given entry positions.
+int measure(const char* library, const std::vector<Compound>& compounds,
+            const std::vector<int32_t>& positions) {
+  // Exactly equal: the reference is the library record itself, loaded as
+  // the library list loads it.
+  int exact_failures = 0;
+  for (size_t i = 0; i < compounds.size(); ++i) {
+    const Compound& c = compounds[i];
+    read_library(4400, 200, 0, library, positions[i], 1);
+    run_search_on_library(library);
+    const bool first = rank_of(c.record) == 1 && match_list[1].score < match_list[0].score;
+    if (!first) ++exact_failures;
+    say("  exact %-14s %s  score %.6g, next %.6g\n", c.file.c_str(), first ? "first" : "NOT FIRST",
+        match_list[0].score, match_list[1].score);
+  }
+
+  struct Level {
+    double slope, noise;
+  };
+  // Noise-free first (the query is only rescaled), then noise alone, slope
+  // alone, and both growing.
+  const Level levels[] = {{0.0, 0.0},   {0.0, 0.005}, {0.05, 0.0},
+                          {0.05, 0.005}, {0.1, 0.01},  {0.2, 0.02}};
+  constexpr int SEEDS = 10;
+  for (const Level& level : levels) {
+    int top1 = 0, top3 = 0, queries = 0;
+    for (size_t i = 0; i < compounds.size(); ++i) {
+      for (int seed = 0; seed < SEEDS; ++seed) {
+        Random r(1000 * i + seed + 1);
+        make_query(compounds[i], level.slope, level.noise, r);
+        run_search_on_library(library);
+        const int rank = rank_of(compounds[i].record);
+        ++queries;
+        if (rank == 1) ++top1;
+        if (rank >= 1 && rank <= 3) ++top3;
+      }
+    }
+    say("  slope %.2f A, noise %.3f A: top-1 %d/%d (%.0f%%), top-3 %d/%d (%.0f%%)\n", level.slope,
+        level.noise, top1, queries, 100.0 * top1 / queries, top3, queries, 100.0 * top3 / queries);
+  }
+  say("  exact references not first: %d of %d\n", exact_failures, static_cast<int>(compounds.size()));
+  return exact_failures;
+}
+
+// The same compounds written at their full resolution by the library
+// builder beside this program; the entry positions come from an index of it.
+bool build_full_library(const char* self, const std::vector<Compound>& compounds,
+                        std::vector<int32_t>& positions) {
+  const fs::path builder = fs::absolute(fs::path(self)).parent_path() / "dlbbuild";
+  if (!fs::exists(builder)) return false;
+  char host_library[PATH_SIZE * 4];
+  if (!dos_host_path("C:\\FULL.DLB", host_library, sizeof host_library)) return false;
+  std::vector<std::string> args = {"T:\\DLBBUILD", host_library};
+  for (const Compound& c : compounds) {
+    char host[PATH_SIZE * 4];
+    if (!dos_host_path(("D:\\" + c.file).c_str(), host, sizeof host)) return false;
+    args.insert(args.end(), {host, "--name", c.record});
+  }
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  if (dos_spawn(argv.data()) != 0) return false;
+
+  const int index = dos_create("C:\\FULL.LDJ", FA_ARCH);
+  const int count = build_library_index("C:\\FULL.DLB", index);
+  dos_close(index);
+  if (count != static_cast<int>(compounds.size())) return false;
+  const int h = dos_open("C:\\FULL.LDJ", DOS_READ);
+  positions.assign(compounds.size(), 0);
+  IndexEntry e;
+  while (dos_read(h, &e, sizeof e) == static_cast<int>(sizeof e))
+    for (size_t i = 0; i < compounds.size(); ++i)
+      if (std::strncmp(e.name, compounds[i].record.c_str(), 6) == 0) positions[i] = e.entry_position;
+  dos_close(h);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +198,9 @@ int main(int argc, char** argv) {
                         ("telvan_search_quality_" +
                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(work);
-  dos_set_drive_map(("C=" + work.string() + ";D=" + fs::absolute(folder).string()).c_str());
+  const std::string tools = fs::absolute(fs::path(argv[0])).parent_path().string();
+  dos_set_drive_map(
+      ("C=" + work.string() + ";D=" + fs::absolute(folder).string() + ";T=" + tools).c_str());
   std::strcpy(ws.home_dir, "C:");
   if (graphics_open() != GR_OK) return 1;
   compute_layout();
@@ -168,43 +250,16 @@ int main(int argc, char** argv) {
   say("library: %d spectra from %s\n", static_cast<int>(compounds.size()), folder.c_str());
   if (compounds.size() < 2) return finish(1);
 
-  // Exactly equal: the reference is the library record itself, loaded as
-  // the library list loads it.
-  int exact_failures = 0;
-  for (const Compound& c : compounds) {
-    read_library(4400, 200, 0, "C:\\NIST.DLB", c.position, 1);
-    run_search_on_library();
-    const bool first = rank_of(c.record) == 1 && match_list[1].score < match_list[0].score;
-    if (!first) ++exact_failures;
-    say("  exact %-14s %s  score %.6g, next %.6g\n", c.file.c_str(), first ? "first" : "NOT FIRST",
-        match_list[0].score, match_list[1].score);
+  std::vector<int32_t> positions;
+  for (const Compound& c : compounds) positions.push_back(c.position);
+  say("records as the program's slots hold them (at most 250 points):\n");
+  int failures = measure("C:\\NIST.DLB", compounds, positions);
+  if (build_full_library(argv[0], compounds, positions)) {
+    say("records at full resolution, written by dlbbuild:\n");
+    failures += measure("C:\\FULL.DLB", compounds, positions);
+  } else {
+    say("(dlbbuild not found beside this program or failed: no full-resolution library)\n");
   }
-
-  struct Level {
-    double slope, noise;
-  };
-  // Noise-free first (the query is only rescaled), then noise alone, slope
-  // alone, and both growing.
-  const Level levels[] = {{0.0, 0.0},   {0.0, 0.005}, {0.05, 0.0},
-                          {0.05, 0.005}, {0.1, 0.01},  {0.2, 0.02}};
-  constexpr int SEEDS = 10;
-  for (const Level& level : levels) {
-    int top1 = 0, top3 = 0, queries = 0;
-    for (size_t i = 0; i < compounds.size(); ++i) {
-      for (int seed = 0; seed < SEEDS; ++seed) {
-        Random r(1000 * i + seed + 1);
-        make_query(compounds[i], level.slope, level.noise, r);
-        run_search_on_library();
-        const int rank = rank_of(compounds[i].record);
-        ++queries;
-        if (rank == 1) ++top1;
-        if (rank >= 1 && rank <= 3) ++top3;
-      }
-    }
-    say("slope %.2f A, noise %.3f A: top-1 %d/%d (%.0f%%), top-3 %d/%d (%.0f%%)\n", level.slope,
-        level.noise, top1, queries, 100.0 * top1 / queries, top3, queries, 100.0 * top3 / queries);
-  }
-  say("exact references not first: %d of %d\n", exact_failures, static_cast<int>(compounds.size()));
   fs::remove_all(work);
-  return finish(exact_failures == 0 ? 0 : 1);
+  return finish(failures == 0 ? 0 : 1);
 }
