@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "library/library.h"
 
 namespace {
@@ -119,6 +124,35 @@ TEST_F(MatchListFile, EmptyListReplacesTheOldFile) {
   const std::vector<std::string> lines = read_lines("C:\\matches.lst");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().substr(1), "No match found");
+  for (const auto& entry : fs::directory_iterator(home))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos)
+        << "work file left behind: " << entry.path();
+}
+
+// A list that cannot be written whole (a full disk, here a file size limit
+// in a child process) leaves the old list as it was and no work file.
+TEST_F(MatchListFile, FullDiskKeepsTheOldList) {
+  place(0, "OLD", -1, 1.0f);
+  ASSERT_EQ(write_match_list(), 0);
+  const std::vector<std::string> old_lines = read_lines("C:\\matches.lst");
+  for (int p = 0; p < MATCH_CAPACITY; ++p)
+    place(p, "A LONG TITLE THAT MAKES THE NEW LIST LARGER THAN THE LIMIT", -1, 100.0f - p);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    graphics_open();   // for the message
+    compute_layout();
+    _exit(write_match_list() == -1 ? 0 : 11);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_lines("C:\\matches.lst"), old_lines);
   for (const auto& entry : fs::directory_iterator(home))
     EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos)
         << "work file left behind: " << entry.path();
