@@ -113,6 +113,21 @@ TEST_F(LoopTest, PeakToolsHandBackTheirKeys) {
   EXPECT_EQ(loop_state.label_y[0], static_cast<uint16_t>(1 + 0.95f * 254));
 }
 
+TEST_F(LoopTest, CommandsForAllSpectraEndInAFullRedraw) {
+  for (KeyCode k : {KEY_F8, KEY_F2, KEY_LEFT, static_cast<KeyCode>(0x4737), static_cast<KeyCode>(0x5133)}) {
+    SCOPED_TRACE(k);
+    open_spectra(3);
+    press(KEY_F3);  // active-only display, ended by the redraw
+    KeyCode key = k;
+    EXPECT_EQ(run_command_pass(key), PassEnd::PENDING_KEY);
+    EXPECT_EQ(key, KEY_F10);
+    EXPECT_EQ(run_command_pass(key), PassEnd::NEXT_KEY);
+    EXPECT_EQ(loop_state.active_only, -1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(loop_state.draw_state[i], i == 0 ? 0 : 1) << i;
+    expect_screen_matches_draw_states();
+  }
+}
+
 TEST_F(LoopTest, EveryKeyNeedingASpectrumIsIgnoredWithNoneOpen) {
   ws.n_open = 0;
   draw_plot_frame();
