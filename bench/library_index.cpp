@@ -133,7 +133,9 @@ void BM_StdSortInMemory(benchmark::State& state) {
     std::memcpy(entries.data(), big.index_bytes.data(), count * INDEX_ENTRY_SIZE);
     state.ResumeTiming();
     std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-      return std::strncmp(a.comment_key, b.comment_key, 22) < 0;
+      // The key and the byte after it, as the index sort compares them.
+      return std::strncmp(reinterpret_cast<const char*>(&a) + 20,
+                          reinterpret_cast<const char*>(&b) + 20, 22) < 0;
     });
     benchmark::DoNotOptimize(entries.data());
   }

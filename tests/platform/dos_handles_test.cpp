@@ -210,7 +210,7 @@ TEST_F(DosHandles, FullAndWriteProtectedMedia) {
   unmount.points.push_back(ro);
   dos_set_drive_map(("A=" + ro + ";B=" + small).c_str());
   std::string block(100000, 'x');
-  int h = dos_create("B:\FULL.DAT", FA_ARCH);
+  int h = dos_create("B:\\FULL.DAT", FA_ARCH);
   ASSERT_GE(h, 0);
   int wrote = dos_write(h, block.data(), static_cast<unsigned>(block.size()));
   EXPECT_EQ(wrote, -1);
@@ -219,8 +219,8 @@ TEST_F(DosHandles, FullAndWriteProtectedMedia) {
   dos_close(h);
   EXPECT_TRUE(critical_errors.empty());   // a full disk is an ordinary error
 
-  EXPECT_EQ(dos_create("A:\NEW.DAT", FA_ARCH), -1);
-  EXPECT_EQ(dos_mkdir("A:\NEWDIR"), -1);
+  EXPECT_EQ(dos_create("A:\\NEW.DAT", FA_ARCH), -1);
+  EXPECT_EQ(dos_mkdir("A:\\NEWDIR"), -1);
   EXPECT_EQ(critical_errors, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}}));   // write protect, drive A
 }
 
