@@ -42,8 +42,9 @@ bool write_dx(const char* path, const Compound& c, DemoRandom& random) {
   std::string text = "##TITLE=" + c.comment + "\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=INFRARED SPECTRUM\r\n"
                      "##ORIGIN=TELVAN demo data (synthetic)\r\n##XUNITS=1/CM\r\n##YUNITS=TRANSMITTANCE\r\n"
                      "##XFACTOR=1.0\r\n##YFACTOR=0.0001\r\n##FIRSTX=4000\r\n##LASTX=400\r\n##DELTAX=-2\r\n";
-  std::snprintf(line, sizeof line, "##MINY=%ld\r\n##MAXY=%ld\r\n##NPOINTS=%d\r\n##FIRSTY=%ld\r\n", lo, hi,
-                points, y[0]);
+  // MINY, MAXY and FIRSTY are ordinate values, the table's integers times YFACTOR.
+  std::snprintf(line, sizeof line, "##MINY=%.4f\r\n##MAXY=%.4f\r\n##NPOINTS=%d\r\n##FIRSTY=%.4f\r\n",
+                lo * 0.0001, hi * 0.0001, points, y[0] * 0.0001);
   text += line;
   text += "##XYDATA=(X++(Y..Y))\r\n";
   for (int i = 0; i < points; i += 8) {
