@@ -119,6 +119,14 @@ void read_ordinates(int handle, SpectrumSlot& slot, int32_t start, const Window&
   dos_seek(handle, start + w.skip + w.count, DOS_SEEK_SET);
 }
 
+// True when a live record's marker and name start at `start`, so that its
+// entry position is `position`.
+bool record_begins_at(int handle, int32_t start, int32_t position) {
+  if (start < 0 || dos_seek(handle, start, DOS_SEEK_SET) != start) return false;
+  char name[RECORD_NAME_SIZE + 1];
+  return scan_record_step(handle, name) == ScanStep::found && dos_tell(handle) == position;
+}
+
 }  // namespace
 
 int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int32_t position,
@@ -133,8 +141,15 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
     return -1;
   }
   if (single != 0) {
+    // The record of an entry position begins just before it; take it there
+    // when it does. Only otherwise resynchronise from further back: that scan
+    // starts inside the previous record's ordinates, and an ordinate byte
+    // 0x03 there would swallow the marker of the record asked for.
+    int32_t after_header = dos_tell(handle);
     int32_t from = position - RESYNC_BACKOFF;
-    if (from >= 0) dos_seek(handle, from, DOS_SEEK_SET);
+    if (record_begins_at(handle, position - RECORD_MARKER_AND_NAME, position))
+      from = position - RECORD_MARKER_AND_NAME;
+    dos_seek(handle, from >= 0 ? from : after_header, DOS_SEEK_SET);
   }
   int buffer_size = memory_budget(5000, 1);
   uint8_t* buffer =

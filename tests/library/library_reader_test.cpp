@@ -148,6 +148,19 @@ TEST_F(LibraryReaderTest, NoRecordAtThePositionIsAFailure) {
   EXPECT_EQ(read_library(4400, 200, 0, "LIB.DLB", entry_position_of(records, 1), 1), 0);
 }
 
+// A record whose last ordinate byte is 0x03 followed by the record asked
+// for: the bytes 03 03 00 00 must not hide it from a load by its position
+// (the wrong spectrum would open, or be reloaded after a zoom).
+TEST_F(LibraryReaderTest, OrdinateByteThreeBeforeARecordDoesNotHideIt) {
+  RawRecord first = ramp_record("FIRST", 200);
+  first.ordinates.back() = 0x03;
+  std::vector<RawRecord> records{first, ramp_record("SECOND", 20), ramp_record("THIRD", 30)};
+  write_file("C:\\LIB.DLB", library_bytes(records));
+  ASSERT_EQ(read_library(4400, 200, 0, "LIB.DLB", entry_position_of(records, 1), 1), 0);
+  EXPECT_EQ(slot.n_samples, 20);
+  EXPECT_EQ(library_entry[0], entry_position_of(records, 1));
+}
+
 TEST_F(LibraryReaderTest, EntryPositionBelowBackoffFindsFirstRecord) {
   ASSERT_EQ(load({ramp_record("ONE", 10), ramp_record("TWO", 20)}, 0), 0);
   write_file("C:\\LIB.DLB", library_bytes({ramp_record("ONE", 10)}));
