@@ -127,7 +127,14 @@ lib = [
           ('Esc', 'back to the file menu'),
           ('Ctrl+C', 'leave TELVAN')]) +
     [(TEXT, ''),
-     (TEXT, 'A right click is Esc. Esc closes this help.')],
+     (TEXT, 'A right click is Esc. Esc closes this help.'),
+     (TEXT, ''),
+     (HEAD, 'CHOOSING LIBRARIES FOR A SEARCH'),
+     (TEXT, 'In the list of libraries of the search (F7 in'),
+     (TEXT, 'the workspace), the first entry *.DLB searches'),
+     (TEXT, 'every library of the directory; Enter on one'),
+     (TEXT, 'library searches that one alone. F9 shows the'),
+     (TEXT, 'first comment of each library.')],
 ]
 
 convert = [
