@@ -80,7 +80,12 @@ std::vector<Band> aromatic_bands(int which, DemoRandom& random) {
 
 }  // namespace
 
-Compound demo_compound(int index, DemoRandom& random) {
+Compound demo_compound(int index, DemoRandom& measurement) {
+  // The compound itself (its bands and its sampling) depends on its index
+  // alone, so that a demo spectrum file and the library record of the same
+  // compound are two measurements of one substance: the search can find it.
+  (void)measurement;
+  DemoRandom random(0x5EED0000u + static_cast<uint32_t>(index) * 2654435761u);
   Compound c;
   const int class_count = static_cast<int>(sizeof CLASSES / sizeof CLASSES[0]);
   const int aromatic_count = static_cast<int>(sizeof AROMATICS / sizeof AROMATICS[0]);
@@ -98,8 +103,10 @@ Compound demo_compound(int index, DemoRandom& random) {
     for (Band b : group.bands) c.bands.push_back(b);
   }
   // Every sample differs a little: positions, widths and strengths.
+  // The fingerprint region below 1500 cm-1 tells compounds of one class
+  // apart; the group frequencies above it move less.
   for (Band& b : c.bands) {
-    b.centre += random.between(-8, 8);
+    b.centre += b.centre < 1500 ? random.between(-30, 30) : random.between(-8, 8);
     b.width *= random.between(0.85, 1.2);
     b.depth *= random.between(0.7, 1.15);
   }
@@ -111,9 +118,11 @@ Compound demo_compound(int index, DemoRandom& random) {
 std::vector<double> transmittance(const Compound& compound, double first, double last, int points,
                                   DemoRandom& random) {
   std::vector<double> t(static_cast<size_t>(points));
-  double tilt = random.between(0.0, 0.08);
-  double offset = random.between(0.01, 0.06);
-  double noise = random.between(0.002, 0.006);
+  // A good instrument: a baseline within a few per cent of full
+  // transmission and noise well below the weakest band.
+  double tilt = random.between(0.0, 0.015);
+  double offset = random.between(0.003, 0.015);
+  double noise = random.between(0.0004, 0.0012);
   double step = (first - last) / points;
   for (int k = 0; k < points; ++k) {
     double x = first - k * step;

@@ -33,8 +33,9 @@ class DemoRandom {
   uint64_t state_;
 };
 
-// The index-th compound of the demo set (deterministic).
-Compound demo_compound(int index, DemoRandom& random);
+// The index-th compound of the demo set: the same bands on every call; the
+// noise and baseline of a measurement come from transmittance().
+Compound demo_compound(int index, DemoRandom& measurement);
 // Transmittance 0..1 at each of the wavenumbers, high end first.
 std::vector<double> transmittance(const Compound& compound, double first, double last, int points,
                                   DemoRandom& random);
