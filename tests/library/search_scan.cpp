@@ -1,5 +1,6 @@
 // The file and library scans of the search over small directories of
 // spectrum files and libraries written by the test.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,7 +43,8 @@ class SearchScan : public ::testing::Test {
 
   void SetUp() override {
     home = fs::temp_directory_path() /
-           (std::string("telvan_scan_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("telvan_scan_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            "_" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home / "SPECTRA");
     dos_set_drive_map(("C=" + home.string()).c_str());
