@@ -2,6 +2,7 @@
 // child process with a clean environment, a timeout, and PNG decoding.
 #include "tests/e2e/e2e_support.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +25,19 @@ namespace {
 std::string env_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
+}
+
+// The runs' folders are removed when the test program ends, unless a test
+// failed (then they stay for a look at the screens and files).
+std::vector<fs::path>& run_folders() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+void remove_run_folders() {
+  if (::testing::UnitTest::GetInstance()->failed_test_count() > 0) return;
+  std::error_code ignored;
+  for (const fs::path& folder : run_folders()) fs::remove_all(folder, ignored);
 }
 
 std::string binary_dir() { return env_or("TELVAN_BINARY_DIR", fs::current_path().string()); }
@@ -116,6 +131,8 @@ E2eResult run_telvan(const E2eOptions& options) {
   char pattern[] = "/tmp/telvan_e2e_XXXXXX";
   if (!mkdtemp(pattern)) return result;
   const fs::path root = pattern;
+  if (run_folders().empty()) std::atexit(remove_run_folders);
+  run_folders().push_back(root);
   result.home = (root / "home").string();
   result.out_dir = (root / "out").string();
   fs::create_directories(result.out_dir);
