@@ -20,7 +20,7 @@ int peak_margin_dialog(float* high, float* low) {
     int16_t ch = layout.plot_centre_x;
     int16_t cl = layout.plot_centre_x;
 
-    snprintf(high_margin_prompt, sizeof high_margin_prompt, "%s%i", "High margin for peak ", i + 1);
+    snprintf(high_margin_prompt, sizeof high_margin_prompt, "%s%c", "High margin for peak ", static_cast<char>('1' + i));
     draw_key_bar(BLUE, LIGHTCYAN, 0, 3, BAR_HIGH_MARGIN);
     KeyCode k = run_cursor(ch, BAR_HIGH_MARGIN);
     if (k == KEY_F10 || k == KEY_ESC) break;
@@ -29,7 +29,7 @@ int peak_margin_dialog(float* high, float* low) {
       draw_xor_line(ch - 1, top, ch - 1, bottom, slot_colour[i + 1]);
     }
 
-    snprintf(low_margin_prompt, sizeof low_margin_prompt, "%s%i", "Low margin for peak ", i + 1);
+    snprintf(low_margin_prompt, sizeof low_margin_prompt, "%s%c", "Low margin for peak ", static_cast<char>('1' + i));
     draw_key_bar(BLUE, LIGHTCYAN, 0, 3, BAR_LOW_MARGIN);
     k = run_cursor(cl, BAR_LOW_MARGIN);
     if (k == KEY_F10 || k == KEY_ESC) break;

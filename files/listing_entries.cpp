@@ -59,7 +59,7 @@ void fill_directory_entry(uint8_t* entry_block, int index) {
     char shown[16];
     size_t length = std::strlen(path);
     if (length <= 14)
-      std::snprintf(shown, sizeof shown, "%s", path);
+      std::memcpy(shown, path, length + 1);
     else
       std::snprintf(shown, sizeof shown, "%.3s..%s", path, path + length - 9);
     set_name(entry, shown);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "formats/internal.h"
 #include "ui/ui.h"
@@ -87,7 +88,9 @@ void set_source_path(int slot_index, const char* path) {
   if (dos_get_cwd(cwd, sizeof cwd) != 0) cwd[0] = '\0';
   size_t len = std::strlen(cwd);
   if (len > 0 && cwd[len - 1] == '\\') cwd[len - 1] = '\0';
-  std::snprintf(source_path[slot_index], PATH_SIZE, "%s\\%s", cwd, path);
+  // A name longer than a DOS path can be is cut; its reload then fails cleanly.
+  const std::string full = std::string(cwd) + "\\" + path;
+  std::snprintf(source_path[slot_index], PATH_SIZE, "%s", full.c_str());
 }
 
 void report(int text_colour, int fill_colour, const char* text) {

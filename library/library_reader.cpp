@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "library/library.h"
 #include "library/library_records.h"
@@ -30,7 +31,9 @@ void set_source_path(int slot, const char* path) {
   if (dos_get_cwd(cwd, sizeof cwd) != 0) cwd[0] = '\0';
   size_t length = std::strlen(cwd);
   if (length > 0 && cwd[length - 1] == '\\') cwd[length - 1] = '\0';
-  std::snprintf(source_path[slot], PATH_SIZE, "%s\\%s", cwd, path);
+  // A name longer than a DOS path can be is cut; its reload then fails cleanly.
+  const std::string full = std::string(cwd) + "\\" + path;
+  std::snprintf(source_path[slot], PATH_SIZE, "%s", full.c_str());
 }
 
 // Comment (at most 35 characters, padded), a blank, the name, a blank;
