@@ -182,6 +182,14 @@ bool build_full_library(const char* self, const std::vector<Compound>& compounds
 int main(int argc, char** argv) {
   setenv("TELVAN_VIDEO", "headless", 0);
   std::string folder;
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    say("usage: search_quality [FOLDER]\n"
+        "Builds a library from the spectrum files of FOLDER (default: the NIST files of\n"
+        "TELVAN_SHARED_DATA), searches it with noisy, tilted copies of each spectrum and\n"
+        "with each spectrum itself, and prints how often the true compound comes first\n"
+        "and among the first three.\n");
+    return finish(0);
+  }
   if (argc > 1) {
     folder = argv[1];
   } else if (const char* shared = std::getenv("TELVAN_SHARED_DATA")) {
