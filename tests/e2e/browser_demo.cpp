@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/e2e/e2e_support.h"
@@ -151,6 +152,14 @@ TEST(BrowserDemo, LibraryBuiltFromNistFilesOpensAndPreviewsEachSpectrum) {
   ASSERT_EQ(std::system(command.c_str()), 0) << read_host_file((work / "dlbbuild.txt").string());
   std::string library = read_host_file((work / "NIST.DLB").string());
   std::filesystem::remove_all(work);
+  // Names from file names are numbered where they repeat (acetone.jdx and
+  // acetonitrile.jdx both begin ACETON).
+  std::set<std::string> names;
+  for (size_t at = library.find(std::string("\x03\0\0", 3)); at != std::string::npos;
+       at = library.find(std::string("\x03\0\0", 3), at + 1))
+    if (at + 9 <= library.size()) names.insert(library.substr(at + 3, 6));
+  EXPECT_EQ(names.size(), inputs.size());
+  EXPECT_EQ(names.count("ACETO2"), 1u);
 
   E2eOptions options;
   options.demo_data = true;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ std::string default_name(const std::string& host_path) {
 
 struct Record {
   std::string name;
+  bool named_by_file = false;   // no --name: the name comes from the file name
   std::string comment;
   RecordGrid grid;
 };
@@ -103,7 +105,8 @@ bool read_input(const Input& input, Record& record) {
     say("dlbbuild: the readers refuse " + input.host_path + "\n");
     return false;
   }
-  record.name = input.name.empty() ? default_name(input.host_path) : input.name;
+  record.named_by_file = input.name.empty();
+  record.name = record.named_by_file ? default_name(input.host_path) : input.name;
   record.name.resize(6, ' ');
   record.comment = input.comment;
   if (record.comment.empty()) {
@@ -113,6 +116,25 @@ bool read_input(const Input& input, Record& record) {
   }
   if (record.comment.size() > 72) record.comment.resize(72);
   return true;
+}
+
+// Names taken from file names can repeat (acetone.jdx and acetonitrile.jdx
+// both give ACETON); the list screens show the name beside the comment, so
+// each repeat gets a number at its end: ACETON, ACETO2, ACETO3 ...
+void number_repeated_names(std::vector<Record>& records) {
+  std::set<std::string> used;
+  for (const Record& r : records)
+    if (!r.named_by_file) used.insert(r.name);
+  for (Record& r : records) {
+    if (!r.named_by_file) continue;
+    std::string name = r.name;
+    for (int n = 2; used.count(name) != 0 && n < 100000; ++n) {
+      const std::string number = std::to_string(n);
+      name = r.name.substr(0, 6 - number.size()) + number;
+    }
+    r.name = name;
+    used.insert(name);
+  }
 }
 
 // ---- writing ---------------------------------------------------------------------
@@ -245,6 +267,7 @@ int main(int argc, char** argv) {
     if (!read_input(input, record)) return 1;
     records.push_back(std::move(record));
   }
+  number_repeated_names(records);
   if (!write_library(library, append, records)) return 1;
   say("dlbbuild: " + std::to_string(records.size()) + " spectra written to " + library + "\n");
   return 0;
