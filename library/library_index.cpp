@@ -10,6 +10,10 @@
 
 namespace {
 
+int32_t index_records(const char* name, int index_handle);
+int32_t refresh_index(const char* name);
+
+
 void fill_index_entry(IndexEntry& entry, const char* name, int32_t position,
                       const RecordFields& fields) {
   entry.name_kind = 1;
@@ -56,7 +60,7 @@ void report_write_failure(const char* path) {
 int rebuild_index(const char* name, const char* index) {
   int handle = create_empty(index, DOS_READWRITE);
   if (handle < 0) return -2;
-  int count = build_library_index(name, handle);
+  int count = index_records(name, handle);
   dos_close(handle);
   return count;
 }
@@ -97,9 +101,8 @@ void offer_sort(const char* index, const char* base, const char* name) {
   if (move_file(work, index) != 0) leave_unsorted(name, index);
 }
 
-}  // namespace
 
-int16_t build_library_index(const char* name, int index_handle) {
+int32_t index_records(const char* name, int index_handle) {
   int handle = dos_open(name, DOS_READ);
   if (!check_library_header(handle)) {
     if (handle >= 0) dos_close(handle);
@@ -148,10 +151,10 @@ int16_t build_library_index(const char* name, int index_handle) {
   // A short index disagrees with the stamp's count, so the next opening
   // rebuilds it.
   (void)written;
-  return static_cast<int16_t>(count);
+  return count;
 }
 
-int16_t refresh_library_index(const char* name) {
+int32_t refresh_index(const char* name) {
   char base[PATH_SIZE];
   strip_extension(name, base);
   char index[PATH_SIZE + 8];
@@ -178,9 +181,9 @@ int16_t refresh_library_index(const char* name) {
     if (existing >= 0) {
       int32_t entries = dos_length(existing) / INDEX_ENTRY_SIZE;
       dos_close(existing);
-      if (entries == kept.entry_count) {
+      if (static_cast<int16_t>(entries) == kept.entry_count) {
         dos_close(stamp);
-        return kept.entry_count;
+        return entries;
       }
     }
   }
@@ -205,7 +208,19 @@ int16_t refresh_library_index(const char* name) {
   dos_write(stamp, &fresh, sizeof fresh);
   dos_close(stamp);
   offer_sort(index, base, name);
-  return static_cast<int16_t>(count);
+  return count;
 }
 
-int library_listing(char* source) { return refresh_library_index(source); }
+}  // namespace
+
+// The stamp counts entries in 16 bits; a library of more than 32 767 spectra
+// keeps its full count everywhere but there, where the count is held as its
+// 16-bit field can, and in these two results of the old 16-bit interface.
+int16_t build_library_index(const char* name, int index_handle) {
+  return static_cast<int16_t>(index_records(name, index_handle));
+}
+
+int16_t refresh_library_index(const char* name) { return static_cast<int16_t>(refresh_index(name)); }
+
+// The list screen takes the full count.
+int library_listing(char* source) { return refresh_index(source); }

@@ -115,3 +115,26 @@ TEST_F(LibraryIndexTest, FailedSortKeepsAWholeIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library of more spectra than a 16-bit count holds: the list screen gets
+// the full count, and the index counts as current on the next opening
+// instead of being rebuilt (and the sort offered) every time.
+TEST_F(LibraryIndexTest, LibraryOfMoreThan32767SpectraStaysCurrent) {
+  const int many = 40000;
+  std::vector<RawRecord> big;
+  big.reserve(many);
+  for (int i = 0; i < many; ++i) big.push_back(ramp_record("R" + std::to_string(i % 100000), 1));
+  write_file("C:\\LIB.DLB", library_bytes(big));
+  script_push_key(KEY_N);
+  char source[] = "LIB.DLB";
+  EXPECT_EQ(library_listing(source), many);
+  std::vector<uint8_t> stamp = read_file("C:\\LIB.LCJ");
+  ASSERT_EQ(stamp.size(), 4u);
+  EXPECT_EQ(static_cast<int16_t>(stamp[2] | (stamp[3] << 8)), static_cast<int16_t>(many));
+  EXPECT_FALSE(refresh_rebuilt());
+  EXPECT_EQ(library_listing(source), many);
+}
+
+}  // namespace
