@@ -38,6 +38,7 @@ int dos_delete(const char* path) {
   if (r.is_root() || device_of(r.name) != Device::None) return fail(DOS_EACCES);
   if (!r.entry) return fail(DOS_ENOENT);
   if (r.entry->kind != Kind::File) return fail(DOS_EACCES);
+  if (int injected = injected_write_failure()) return fail_host(injected, r.drive, true);
   // A read-only file stays, as DOS keeps it.
   if (r.entry->kind == Kind::File && (attributes_of(*r.entry, r.host_path()) & FA_RDONLY)) return fail(DOS_EACCES);
   if (unlink(r.host_path().c_str()) != 0) return fail_host(errno, r.drive, true);
@@ -55,6 +56,7 @@ int dos_rename(const char* old_path, const char* new_path) {
   if (to.drive != from.drive) return fail(DOS_ENOTSAME);
   if (check_new_name(to) != 0) return -1;
   if (from.entry->kind == Kind::Directory && to.host_dir != from.host_dir) return fail(DOS_EACCES);
+  if (int injected = injected_write_failure()) return fail_host(injected, from.drive, true);
   std::string target = to.host_dir + "/" + to.name;
   // renameat2 with RENAME_NOREPLACE would be atomic; link/unlink is not
   // possible for folders, so the check above and rename() do the job.

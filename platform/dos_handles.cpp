@@ -179,6 +179,7 @@ int open_device(Device device, int drive) {
 int create(const char* path, uint8_t attributes, bool must_be_new) {
   Resolved r;
   if (resolve(path, r) != 0) return -1;
+  if (int injected = injected_write_failure()) return fail_host(injected, r.drive, true);
   if (r.is_root()) return fail(DOS_EACCES);
   Device device = device_of(r.name);
   if (device != Device::None) return open_device(device, r.drive);
@@ -226,6 +227,13 @@ int dos_close(int handle) {
   if (!h) return -1;
   int result = 0;
   if (h->device == Device::None) {
+    if (h->can_write) {
+      if (int injected = injected_write_failure()) {
+        // The bytes never reach the disk, as when the last block finds it full.
+        h->pending = 0;
+        result = fail_host(injected, h->drive, true);
+      }
+    }
     if (flush(*h) != 0) result = -1;
     if (close(h->fd) != 0 && result == 0) result = fail_host(errno, h->drive, true);
   }
@@ -284,6 +292,7 @@ int dos_write(int handle, const void* buf, unsigned count) {
   if (h->device == Device::Nul) return static_cast<int>(count);
   if (h->device == Device::Prn) return printer_write(buf, count);
   if (count == 0) return 0;
+  if (int injected = injected_write_failure()) return fail_host(injected, h->drive, true);
   h->drop_read();
   const uint8_t* data = static_cast<const uint8_t*>(buf);
   if (h->pending + count > BUFFER_SIZE && flush(*h) != 0) return -1;

@@ -33,6 +33,11 @@ constexpr int CE_DEVICE = 0x8000;   // device word bit: not a disk
 // through the critical-error handler first. Returns -1.
 int fail_host(int host_errno, int drive, bool writing);
 
+// --- injected failures (dos_faults.cpp) ----------------------------------
+// Counts one write-type call; returns the host errno it must fail with, or
+// 0 when it goes ahead.
+int injected_write_failure();
+
 // --- drives (dos_drives.cpp) ----------------------------------------------
 struct Drive {
   std::string folder;                // host folder, empty when unmapped

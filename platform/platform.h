@@ -298,6 +298,17 @@ int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
 int dos_get_attributes(const char* path);                 // attribute byte, or -1
 
+// Fault injection, for tests of what a full or failing disk does: the nth
+// write-type call from now (1 = the next) fails with `error` (DOS_ENOSPC or
+// DOS_EIO) as the disk would report it. Write-type calls are dos_write,
+// dos_create, dos_create_new, dos_close of a handle open for writing,
+// dos_rename and dos_delete. nth 0 switches injection off. TELVAN_FAIL_WRITE
+// ="N" or "N:EIO" sets it at start-up, for the program and its tools.
+void dos_fail_nth_write(int nth, int error);
+// Write-type calls made since the last dos_fail_nth_write (or start-up), so
+// a test can learn how many writes a command makes and fail each in turn.
+int dos_write_calls();
+
 // Directory search. A pattern is a DOS path whose last part may hold * and
 // ?; attributes as DOS applies them (normal files always; hidden, system
 // and directories when asked for; FA_LABEL alone finds the volume label).

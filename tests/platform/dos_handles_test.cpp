@@ -277,3 +277,30 @@ TEST_F(DosHandles, PrinterFileGetsOneJobPerWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// The injection switch fails exactly the nth write-type call, with the
+// disk's error, and counts the calls so a test can fail each in turn.
+TEST_F(DosHandles, InjectedFailureHitsTheNthWriteTypeCallOnly) {
+  struct Case { int nth; bool create_ok, write_ok, close_ok, rename_ok; };
+  const Case cases[] = {
+      {1, false, true, true, true}, {2, true, false, true, true},
+      {3, true, true, false, true}, {4, true, true, true, false}, {0, true, true, true, true}};
+  for (const Case& c : cases) {
+    dos_delete("C:\\NEW.DAT");
+    dos_delete("C:\\OLD.DAT");
+    dos_fail_nth_write(c.nth, DOS_ENOSPC);
+    int h = dos_create("C:\\OLD.DAT", 0);
+    EXPECT_EQ(h >= 0, c.create_ok) << c.nth;
+    if (h < 0) continue;
+    EXPECT_EQ(dos_write(h, "abc", 3) == 3, c.write_ok) << c.nth;
+    EXPECT_EQ(dos_close(h) == 0, c.close_ok) << c.nth;
+    if (!c.close_ok) EXPECT_EQ(dos_last_error(), DOS_ENOSPC);
+    EXPECT_EQ(dos_rename("C:\\OLD.DAT", "C:\\NEW.DAT") == 0, c.rename_ok) << c.nth;
+    EXPECT_EQ(dos_write_calls(), 4);
+  }
+  dos_fail_nth_write(0, 0);
+}
+
+}  // namespace
