@@ -17,13 +17,6 @@
 // Key bar pages and key reading
 // ---------------------------------------------------------------------------
 
-const KeyBar& workspace_key_bar() { return *BAR_WORKSPACE[loop_state.page % 3]; }
-
-void draw_workspace_key_bar() {
-  const KeyBar& bar = workspace_key_bar();
-  draw_key_bar(BLUE, LIGHTCYAN, 0, bar.key_count, bar);
-}
-
 void next_key_bar_page() {
   loop_state.page = static_cast<int16_t>((loop_state.page + 1) % 3);
   draw_workspace_key_bar();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "display/display.h"
 #include "ui/ui.h"
 
 // What a pass over the command table leaves: a new pending key for the next
@@ -20,14 +21,3 @@ PassEnd run_command_pass(KeyCode& key);
 KeyCode read_workspace_key();
 // Turns the workspace key bar to its next page and draws it.
 void next_key_bar_page();
-void draw_workspace_key_bar();
-const KeyBar& workspace_key_bar();
-
-// The active spectrum's title in the title box, in its colour.
-void show_active_title();
-// F4 / Shift+F4: makes the next or previous slot the active one.
-void switch_active(bool forward);
-// Shift+F3: hides or shows the active spectrum; true when it is now hidden.
-bool toggle_hidden();
-// F3: only the active spectrum is drawn.
-void show_active_only();

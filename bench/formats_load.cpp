@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "formats/formats.h"
 
 namespace fs = std::filesystem;

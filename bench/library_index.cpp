@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "library/library.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "files/files.h"
 #include "formats/formats.h"
 

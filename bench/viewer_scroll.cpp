@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "ui/ui.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "ui/ui.h"
 
 // ---------------------------------------------------------------------------
@@ -75,3 +75,39 @@ int combine_spectra(int active, int sign);
 void common_range(int slot);
 int16_t rescale_computed(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                          SpectrumSlot& slot);
+
+// ---------------------------------------------------------------------------
+// The workspace on the screen
+// ---------------------------------------------------------------------------
+
+// Curves are drawn in exclusive-or mode, so drawing one again in the same
+// style removes it; loop_state.draw_state says what each slot shows now
+// (0 solid, 1 dotted, 2 nothing). Each returns the slot's new state.
+int draw_solid(int state, int slot);
+int draw_dotted(int state, int slot);
+int erase_curve(int state, int slot);
+
+// The whole workspace drawn anew: frame and axis, the key bar, every open
+// curve (the active one solid) with its legend line, the active title.
+void full_redraw();
+// The key bar of the workspace at its current page (loop_state.page).
+const KeyBar& workspace_key_bar();
+void draw_workspace_key_bar();
+// The active spectrum's title in the title box, in its colour.
+void show_active_title();
+// F4 / Shift+F4: makes the next or previous slot the active one.
+void switch_active(bool forward);
+// Shift+F3: hides or shows the active spectrum; true when it is now hidden.
+bool toggle_hidden();
+// F3: only the active spectrum is drawn.
+void show_active_only();
+
+// ---------------------------------------------------------------------------
+// Peak margins
+// ---------------------------------------------------------------------------
+
+constexpr float MIN_MARGIN_WIDTH = 10.0f;
+
+// The user marks up to nine wavenumber intervals with the vertical cursor;
+// high and low receive MAX_INTERVALS limits. Returns the interval count.
+int peak_margin_dialog(float* high, float* low);

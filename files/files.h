@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "app/file_ops/file_ops.h"
 #include "ui/ui.h"
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "app/file_ops/file_ops.h"
 #include "ui/ui.h"
 
 // ---------------------------------------------------------------------------

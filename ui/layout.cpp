@@ -1,6 +1,6 @@
 // The screen bands every screen shares: plot at the top, legend band, and
 // the bottom band of the key bar, status line and prompts.
-#include "app/app.h"
+#include "app/core/core.h"
 #include "ui/ui.h"
 
 ScreenLayout layout = {};

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "ui/ui.h"
 
 namespace {

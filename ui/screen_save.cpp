@@ -3,7 +3,7 @@
 // after four idle minutes.
 #include <cstdio>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "ui/ui.h"
 
 namespace {

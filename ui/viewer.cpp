@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "ui/ui.h"
 
 TextWindow text_window = {};

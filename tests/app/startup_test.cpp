@@ -66,7 +66,7 @@ TEST_F(Startup, TitleChecksumReadsInTextMode) {
 
 TEST_F(Startup, ShippedTitleScreenMatchesTheBuiltInChecksum) {
   const char* source = std::getenv("TELVAN_SOURCE_DIR");
-  if (!source) GTEST_SKIP() << "TELVAN_SOURCE_DIR is not set";
+  if (!source) GTEST_FAIL() << "TELVAN_SOURCE_DIR is not set";
   std::ifstream in(std::string(source) + "/data/title.hlp", std::ios::binary);
   const std::string title(std::istreambuf_iterator<char>(in), {});
   ASSERT_EQ(static_cast<int32_t>(title.size()), TITLE_LENGTH);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/file_ops/file_ops.h"
 #include "ui/ui.h"
 
 class TestDrive : public ::testing::Test {

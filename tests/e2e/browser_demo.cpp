@@ -137,7 +137,7 @@ TEST(BrowserDemo, ChangedLibraryIsIndexedAgainAndSortOffered) {
 TEST(BrowserDemo, LibraryBuiltFromNistFilesOpensAndPreviewsEachSpectrum) {
   const char* shared = std::getenv("TELVAN_SHARED_DATA");
   std::filesystem::path nist = std::filesystem::path(shared ? shared : "") / "jcamp" / "nist-ir";
-  if (!shared || !std::filesystem::is_directory(nist)) GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp/nist-ir is absent";
+  if (!shared || !std::filesystem::is_directory(nist)) GTEST_FAIL() << "TELVAN_SHARED_DATA/jcamp/nist-ir is absent";
   std::vector<std::string> inputs;
   for (const auto& entry : std::filesystem::directory_iterator(nist))
     if (entry.path().extension() == ".jdx") inputs.push_back(entry.path().string());

@@ -16,7 +16,7 @@ class WorkspaceE2e : public ::testing::Test {
  protected:
   E2eOptions options;
   void SetUp() override {
-    if (!two_spectra(options)) GTEST_SKIP() << "the shared data folder is not there";
+    if (!two_spectra(options)) GTEST_FAIL() << "the shared data folder is not there";
   }
   E2eResult run(const std::string& script) {
     options.script = script;

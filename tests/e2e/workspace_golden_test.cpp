@@ -10,7 +10,7 @@ using namespace workspace_e2e;
 
 TEST(golden, WorkspaceScreens) {
   E2eOptions options;
-  if (!two_spectra(options)) GTEST_SKIP() << "the shared data folder is not there";
+  if (!two_spectra(options)) GTEST_FAIL() << "the shared data folder is not there";
   options.script = std::string("key Esc\n") + OPEN_FIRST + OPEN_SECOND +
                    "png workspace_two_spectra.png\n"
                    "key F3\n"

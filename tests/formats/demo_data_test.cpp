@@ -8,9 +8,9 @@ class DemoData : public FormatsTest {};
 
 TEST_F(DemoData, EverySpectrumFileLoadsWithItsBands) {
   const char* binary_dir = std::getenv("TELVAN_BINARY_DIR");
-  if (!binary_dir) GTEST_SKIP() << "TELVAN_BINARY_DIR is not set";
+  if (!binary_dir) GTEST_FAIL() << "TELVAN_BINARY_DIR is not set";
   const std::string tool = std::string(binary_dir) + "/tools/make_demo_data";
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "make_demo_data is not built";
+  if (!std::filesystem::exists(tool)) GTEST_FAIL() << "make_demo_data is not built";
   const std::string command = "'" + tool + "' '" + folder() + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 

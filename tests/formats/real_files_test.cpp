@@ -115,7 +115,7 @@ class RealFiles : public FormatsTest {
 
 TEST_F(RealFiles, EveryFileLoadsInEveryWindowAndMode) {
   std::vector<RealFile> files = real_files();
-  if (files.empty()) GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp is absent";
+  if (files.empty()) GTEST_FAIL() << "TELVAN_SHARED_DATA/jcamp is absent";
   for (const RealFile& f : files) {
     std::string name = dos_name(f);
     ASSERT_FALSE(name.empty()) << f.host_name;
@@ -138,7 +138,7 @@ TEST_F(RealFiles, EveryFileLoadsInEveryWindowAndMode) {
 TEST_F(RealFiles, NegativeOrdinatesBelowTheHeaderMinimumAreZero) {
   const char* shared = std::getenv("TELVAN_SHARED_DATA");
   if (shared == nullptr || !fs::exists(fs::path(shared) / "jcamp/compression/dupinc2.jdx"))
-    GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp is absent";
+    GTEST_FAIL() << "TELVAN_SHARED_DATA/jcamp is absent";
   std::string name = dos_name({(fs::path(shared) / "jcamp/compression").string(), "dupinc2.jdx"});
   ASSERT_EQ(load_spectrum_file(4400, 200, 0, name.c_str(), slot()), 0);
   for (int i = 0; i < slot().n_samples; ++i) ASSERT_LE(slot().samples[i], 300) << i;
@@ -186,7 +186,7 @@ Model model_of(const Reference& r, const std::vector<double>& y, int16_t high, i
 
 TEST_F(RealFiles, OrdinatesAgreeWithTheReferenceParser) {
   std::vector<RealFile> files = real_files();
-  if (files.empty()) GTEST_SKIP() << "TELVAN_SHARED_DATA/jcamp is absent";
+  if (files.empty()) GTEST_FAIL() << "TELVAN_SHARED_DATA/jcamp is absent";
   const char* reference = std::getenv("TELVAN_JCAMP_REFERENCE");
   if (reference == nullptr || !fs::exists(fs::path(reference) / "jcamp_reference.mjs"))
     GTEST_SKIP() << "TELVAN_JCAMP_REFERENCE does not name a folder set up by "

@@ -296,7 +296,9 @@ TEST_F(DosHandles, InjectedFailureHitsTheNthWriteTypeCallOnly) {
     if (h < 0) continue;
     EXPECT_EQ(dos_write(h, "abc", 3) == 3, c.write_ok) << c.nth;
     EXPECT_EQ(dos_close(h) == 0, c.close_ok) << c.nth;
-    if (!c.close_ok) EXPECT_EQ(dos_last_error(), DOS_ENOSPC);
+    if (!c.close_ok) {
+      EXPECT_EQ(dos_last_error(), DOS_ENOSPC);
+    }
     EXPECT_EQ(dos_rename("C:\\OLD.DAT", "C:\\NEW.DAT") == 0, c.rename_ok) << c.nth;
     EXPECT_EQ(dos_write_calls(), 4);
   }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "formats/formats.h"
 #include "library/library.h"
 #include "tools/dlbbuild/full_resolution.h"

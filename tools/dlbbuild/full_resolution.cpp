@@ -10,7 +10,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "formats/formats.h"
 
 namespace {

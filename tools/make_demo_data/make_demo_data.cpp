@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "formats/formats.h"
 #include "library/library.h"
 #include "tools/make_demo_data/synthetic.h"

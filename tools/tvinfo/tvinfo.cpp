@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "app/core/core.h"
 #include "formats/formats.h"
 #include "library/library.h"
 

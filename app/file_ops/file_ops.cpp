@@ -1,61 +1,13 @@
-// File routines the readers, the library code and the file commands share:
-// line readers, copying and moving files with their date and time, deleting
-// a browser entry after confirmation, byte-range copies between open files,
-// and buffer sizes that leave a reserve of free memory.
-// Sections: line readers; memory; copying and moving; deleting; pauses.
+// Copying and moving files with their date and time, byte-range copies
+// between open files, and deleting a browser entry after confirmation:
+// the file routines that tell the user on the status line what failed.
+// Sections: copying and moving; deleting.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
+#include "app/file_ops/file_ops.h"
 #include "ui/ui.h"
-
-// ---------------------------------------------------------------------------
-// Line readers
-// ---------------------------------------------------------------------------
-
-int read_text_line(int handle, char* buffer, int max) {
-  int kept = 0;
-  while (kept < max) {
-    const int c = dos_read_byte(handle);
-    if (c < 0 || c == '\n') break;
-    if (c >= 0x20 && c <= 0x7E) buffer[kept++] = static_cast<char>(c);
-  }
-  buffer[kept] = 0;
-  return kept > 0 ? kept : -1;
-}
-
-char* read_number_line(int handle, double& value, char* buffer) {
-  read_text_line(handle, buffer, NUMBER_LINE_SIZE);
-  value = std::strtod(buffer, nullptr);
-  return buffer;
-}
-
-int32_t offset_after_lines(int handle, int count) {
-  dos_seek(handle, 0, DOS_SEEK_SET);
-  for (int seen = 0; seen < count;) {
-    const int c = dos_read_byte(handle);
-    if (c < 0) break;
-    if (c == '\n') ++seen;
-  }
-  return dos_tell(handle);
-}
-
-// ---------------------------------------------------------------------------
-// Memory
-// ---------------------------------------------------------------------------
-
-int memory_budget(int32_t wanted, int32_t size) {
-  if (size <= 0) return -1;
-  const int32_t free_bytes = static_cast<int32_t>(heap_free_bytes());
-  int32_t n = free_bytes / size;
-  if (wanted < n) n = wanted;
-  for (;;) {
-    --n;
-    if (n <= 0) return -1;
-    if (free_bytes - n * size >= HEAP_RESERVE) return static_cast<int>(n);
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Copying and moving
@@ -195,13 +147,4 @@ int delete_entry(DosFind& entry) {
   }
   entry.name[0] = 0;
   return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Pauses
-// ---------------------------------------------------------------------------
-
-void pause_seconds(int seconds) {
-  display_present();
-  delay_ms(static_cast<unsigned>(seconds) * 1000u);
 }

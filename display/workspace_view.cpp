@@ -1,8 +1,8 @@
-// How the curves are on the screen: the draw state of each slot, the full
-// redraw, switching the active spectrum, hiding and the active-only display.
+// How the workspace is on the screen: the draw state of each slot, the
+// workspace key bar, the full redraw, switching the active spectrum, hiding
+// and the active-only display.
 // Curves are drawn in exclusive-or mode, so drawing a curve again in the
 // same style removes it; the draw state says what is on the screen now.
-#include "app/command_loop.h"
 #include "display/display.h"
 
 namespace {
@@ -11,6 +11,13 @@ void draw_curve_solid(int slot) { draw_spectra(slot, slot, slot, 1); }
 void draw_curve_dotted(int slot) { draw_spectra(slot, slot, DRAW_ALL_DOTTED, 1); }
 
 }  // namespace
+
+const KeyBar& workspace_key_bar() { return *BAR_WORKSPACE[loop_state.page % 3]; }
+
+void draw_workspace_key_bar() {
+  const KeyBar& bar = workspace_key_bar();
+  draw_key_bar(BLUE, LIGHTCYAN, 0, bar.key_count, bar);
+}
 
 int draw_solid(int state, int slot) {
   if (state == 1) draw_curve_dotted(slot);

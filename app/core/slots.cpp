@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app.h"
-#include "display/display.h"
-#include "formats/formats.h"
-#include "library/library.h"
+#include "app/core/core.h"
 
 Workspace ws;
 char* source_path[MAX_SLOTS] = {};
@@ -73,14 +70,4 @@ void swap_slots(int a, int b) {
   for (int k = 0; k < n; ++k) std::swap(sa.samples[k], sb.samples[k]);
   // Only the first 72 characters of the titles change places.
   for (int k = 0; k < SWAPPED_TITLE_CHARS; ++k) std::swap(sa.title[k], sb.title[k]);
-}
-
-void reload_slot(int i) {
-  const char* path = source_path[i];
-  if (path == nullptr) return;
-  const int16_t high = static_cast<int16_t>(ws.range_high);
-  const int16_t low = static_cast<int16_t>(ws.range_low);
-  if (is_spectrum_file(path)) load_spectrum_file(high, low, i, path, ws.slots[i]);
-  if (is_library_file(path)) read_library(high, low, i, path, library_entry[i], 1);
-  if (is_computed_result(path)) rescale_computed(high, low, i, path, ws.slots[i]);
 }

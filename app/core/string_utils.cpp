@@ -1,7 +1,7 @@
 // Taking file names apart and the small copy routines.
 #include <cstring>
 
-#include "app/app.h"
+#include "app/core/core.h"
 
 char* get_extension(const char* path, char* out) {
   out[0] = 0;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app.h"
 #include "display/display.h"
 #include "ui/ui.h"
 

@@ -1,0 +1,125 @@
+// The bottom of the program, just above the platform layer: the records
+// and the one shared workspace, the slot table and the slot operations that
+// only move data, the string and line routines every subsystem uses,
+// pauses, and the services that start graphics and end the program.
+// Sections: constants and records; the workspace; slots; start and end;
+// string and line routines.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// Constants and records
+// ---------------------------------------------------------------------------
+
+constexpr int MAX_SLOTS = 11;
+constexpr int MAX_SAMPLES = 250;
+constexpr int PEAK_LIMIT = 60;
+constexpr int TITLE_SIZE = 80;
+constexpr int PATH_SIZE = 80;
+constexpr int MAX_INTERVALS = 10;
+
+struct SpectrumSlot {
+  uint16_t* samples;      // MAX_SAMPLES cells (allocated once, zero-filled)
+  uint16_t y_min;
+  uint16_t y_max;
+  int16_t n_samples;
+  int16_t sample_skip;
+  int16_t line_style;
+  int16_t line_width;
+  int16_t n_peaks;
+  float x_low;
+  float x_high;
+  float y_scale;
+  float y_offset;
+  uint16_t peak_value[PEAK_LIMIT];
+  int16_t peak_wavenumber[PEAK_LIMIT];
+  float peak_slope[PEAK_LIMIT];
+  char* title;            // TITLE_SIZE characters (allocated once, zero-filled)
+};
+
+struct Workspace {
+  SpectrumSlot slots[MAX_SLOTS];
+  int16_t n_open = 0;
+  float range_high = 4400.0f;
+  float range_low = 200.0f;
+  float prev_range_high = 4400.0f;
+  float prev_range_low = 200.0f;
+  int16_t zoomed = 0;
+  int16_t peak_tolerance = 25;
+  int16_t transmittance_mode = 1;
+  int16_t x_shift = 0;
+  double LN10 = 0.0;
+  char home_dir[60] = {};
+  int16_t home_drive = 0;
+  float search_high[MAX_INTERVALS] = {};
+  float search_low[MAX_INTERVALS] = {};
+  char path_scratch[78] = {};
+  char text_scratch[129] = {};
+};
+
+// The one shared state, and the per-slot tables beside the slot table.
+extern Workspace ws;
+extern char* source_path[MAX_SLOTS];        // PATH_SIZE buffers; "" = no spectrum
+extern int32_t library_entry[MAX_SLOTS];
+extern const int16_t slot_colour[21];
+
+// How the workspace stands on the screen: the active slot, how each curve
+// is drawn, the key-bar page. The command loop owns it; the search and the
+// workspace redraw read it; allocate_slots resets it.
+struct CommandLoopState {
+  int16_t active = 0;
+  int16_t active_only = -1;
+  int16_t draw_state[MAX_SLOTS] = {};
+  int16_t hidden[MAX_SLOTS] = {};
+  int16_t page = 0;
+  int16_t cursor_x = 0;
+  uint16_t label_y[MAX_SLOTS] = {};
+};
+extern CommandLoopState loop_state;
+
+// ---------------------------------------------------------------------------
+// Slots
+// ---------------------------------------------------------------------------
+
+// Points every slot at its zeroed buffers (samples, title, source path).
+void allocate_slots();
+void copy_slot_fields(SpectrumSlot& destination, const SpectrumSlot& source);
+// Exchanges two slots' fields, samples and the first 72 title characters.
+void swap_slots(int a, int b);
+
+// ---------------------------------------------------------------------------
+// Start and end
+// ---------------------------------------------------------------------------
+
+// Opens graphics, or prints " Graphics System Error: ..." and exits with 1.
+void start_graphics();
+// The orderly exit: home drive and folder, graphics closed, exit code 0.
+[[noreturn]] void shut_down();
+// Pauses for whole seconds (presents the screen first).
+void pause_seconds(int seconds);
+
+// ---------------------------------------------------------------------------
+// String and line routines
+// ---------------------------------------------------------------------------
+
+constexpr int HEAP_RESERVE = 1000;
+constexpr int NUMBER_LINE_SIZE = 80;
+
+char* read_number_line(int handle, double& value, char* buffer);
+int read_text_line(int handle, char* buffer, int max);
+char* get_extension(const char* path, char* out);
+// JCAMP-DX files are as often named .JDX or .JCM as .DX: the three count
+// alike wherever the program tests for a JCAMP file.
+bool is_jcamp_extension(const char* upper_extension);
+int is_spectrum_file(const char* path);
+int is_library_file(const char* path);
+int is_computed_result(const char* path);
+char* strip_extension(const char* name, char* out);
+char* file_name_of(char* out, const char* path);
+int copy_string(const char* source, char* destination);
+void copy_bytes(const void* source, void* destination, uint16_t count);
+int32_t offset_after_lines(int handle, int count);
+int memory_budget(int32_t wanted, int32_t size);

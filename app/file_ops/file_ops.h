@@ -1,0 +1,19 @@
+// Copying, moving and deleting files: the file routines that report on the
+// status line what failed, so they sit just above the screen toolkit.
+#pragma once
+
+#include <cstdint>
+
+#include "app/core/core.h"
+
+constexpr int COPY_UNIT = 1024;
+constexpr int RANGE_COPY_UNIT = 512;
+
+// Copies a file with its date and time; 0, or -1 after a status message.
+int copy_file(const char* source, const char* destination);
+// copy_file, then the source deleted; 0, or -1 after a status message.
+int move_file(const char* source, const char* destination);
+// Appends bytes start..end of source to destination; the last write's count.
+int copy_file_range(int source, int destination, int32_t start, int32_t end);
+// Asks, then deletes the entry's file or folder: 1 kept, 0 deleted, -1 failed.
+int delete_entry(DosFind& entry);
