@@ -134,6 +134,7 @@ bool record_begins_at(int handle, int32_t start, int32_t position) {
 
 int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int32_t position,
                      int single) {
+  const BusyScope busy;
   int target = single != 0 ? slot : ws.n_open;
   if (target < 0 || target >= MAX_SLOTS) return -1;  // no free slot to read into
   int handle = dos_open(path, DOS_READ);

@@ -68,6 +68,7 @@ void prepare_search_scan() {
 // ---------------------------------------------------------------------------
 
 int16_t search_files() {
+  const BusyScope busy;
   bool drawn = false;
   for (const char* pattern : FILE_PATTERNS) {
     DosFind found;
@@ -115,6 +116,7 @@ int16_t search_files() {
 // ---------------------------------------------------------------------------
 
 int16_t search_libraries(const char* pattern) {
+  const BusyScope busy;
   DosFind found;
   if (dos_find_first(pattern, 0, &found) != 0) {
     show_status(BLUE, LIGHTRED, "Libraries search canceled.");

@@ -61,6 +61,24 @@ Idle classify(Poll kind) {
 
 int64_t last_activity_ms = 0;
 int64_t last_pump_ms = -1;
+int busy_depth = 0;
+
+// A key test inside a long operation: keys typed meanwhile (and the
+// window's close) reach it, the window shows the work about 60 times a
+// second, and nothing here waits or sleeps.
+Idle busy_key_test() {
+  if (window_is_open() && real_ms() != last_pump_ms) {
+    last_pump_ms = real_ms();
+    window_pump_events();
+  }
+  if (script_engaged()) script_step(Poll::KEY_TEST, Idle::NO);
+  present_if_due(false);
+  // After the operation the next poll starts a fresh idle count.
+  last_kind = Poll::KEY_TEST;
+  quiet_key_tests = 0;
+  last_generation = draw_generation;
+  return Idle::NO;
+}
 
 }  // namespace
 
@@ -68,6 +86,7 @@ void note_input_activity() { last_activity_ms = real_ms(); }
 
 Idle input_poll(Poll kind) {
   platform_init();
+  if (busy_depth > 0 && kind == Poll::KEY_TEST) return busy_key_test();
   printer_end_job();
   const Idle idle = classify(kind);
   // Between the records of a long operation the window is looked at about
@@ -90,3 +109,10 @@ Idle input_poll(Poll kind) {
 }
 
 }  // namespace gfx
+
+void platform_busy_begin() { ++gfx::busy_depth; }
+void platform_busy_end() {
+  if (gfx::busy_depth > 0) --gfx::busy_depth;
+}
+int platform_busy_depth() { return gfx::busy_depth; }
+void platform_set_busy_depth(int depth) { gfx::busy_depth = depth > 0 ? depth : 0; }

@@ -168,6 +168,35 @@ int console_read_line(char* buf, int size);
 bool bios_key_waiting();
 // Waits for and removes the next key word (scan code high, character low).
 uint16_t bios_read_key();
+// Long operations (a search over files or library records) mark themselves
+// busy while they run. Their key tests then never sleep and never count as
+// the program waiting for input: a script's pictures, waits and mouse
+// events wait until the operation is over, and the script's end does not
+// stop it; keys still reach it, and the window is still looked at and
+// presented about 60 times a second. Busy marks nest. A wait for input in
+// the middle of one (a prompt, a message) marks itself as a wait, which
+// sets the marks aside until it returns.
+void platform_busy_begin();
+void platform_busy_end();
+int platform_busy_depth();
+void platform_set_busy_depth(int depth);
+class BusyScope {
+ public:
+  BusyScope() { platform_busy_begin(); }
+  ~BusyScope() { platform_busy_end(); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+class InputWaitScope {
+ public:
+  InputWaitScope() : depth_(platform_busy_depth()) { platform_set_busy_depth(0); }
+  ~InputWaitScope() { platform_set_busy_depth(depth_); }
+  InputWaitScope(const InputWaitScope&) = delete;
+  InputWaitScope& operator=(const InputWaitScope&) = delete;
+
+ private:
+  int depth_;
+};
 
 // Maps one SDL-style key event to its BIOS key word: the one table of the
 // whole keyboard. key is an SDL keycode (SDLK_*), mods SDL KMOD_* bits.

@@ -3,6 +3,9 @@
 #include "ui/ui.h"
 
 KeyCode poll_input(bool double_click_wait, MouseState& state) {
+  // Called from inside a long operation too (a prompt during a search):
+  // this is a wait for input all the same.
+  const InputWaitScope waiting;
   if (mouse_present == 1) mouse_show();
   int32_t t0 = clock_seconds();
   while (!bios_key_waiting()) {
