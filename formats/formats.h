@@ -1,6 +1,6 @@
 // Spectrum file formats: the PE SP and JCAMP-DX readers with their type
-// checks, the dispatch by extension, the rewriting of a file's title, and a
-// writer of PE SP files (fixtures, converters).
+// checks, the dispatch by extension, the rewriting of a file's title, and
+// writers of PE SP and JCAMP-DX files (extraction, fixtures, converters).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,21 @@ int write_sp_file(const char* path, const SpFileContents& contents);
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot);
 int32_t check_dx_file(const char* path, char* text);
+
+// What the writer puts into a JCAMP-DX 4.24 file: the title, the ordinate
+// unit, the abscissae of the first and the last ordinate (equally spaced
+// between them, cm-1) and the ordinates as integers with their factor.
+struct DxFileContents {
+  const char* title;
+  bool absorbance;            // "ABSORBANCE" or "TRANSMITTANCE" (a fraction)
+  double first_x;
+  double last_x;
+  double y_factor;            // ordinate = raw * y_factor
+  std::span<const int32_t> raw_ordinates;
+};
+// Writes the file through a temporary name and renames it into place.
+// Returns 0, or -1 with the DOS error (nothing is left behind on failure).
+int write_dx_file(const char* path, const DxFileContents& contents);
 
 // ---------------------------------------------------------------------------
 // Dispatch, type check and title editing

@@ -1,11 +1,13 @@
 // What the spectrum readers of this folder share: a buffered byte reader
 // over a DOS handle, the handle guard, the window and thinning plan, the
-// ordinate conversions and the filling of a slot. Not for other folders.
+// ordinate conversions, the filling of a slot, and what the writers share.
+// Not for other folders.
 // Sections: files; messages; window and thinning; ordinates and samples;
-// slot filling; the JCAMP-DX ordinate decoder.
+// slot filling; the JCAMP-DX ordinate decoder; writing files.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,5 +181,24 @@ class OrdinateDecoder {
   double last_ = 0.0;
   double last_difference_ = 0.0;
 };
+
+}  // namespace formats_detail
+
+namespace formats_detail {
+
+// ---------------------------------------------------------------------------
+// Writing files
+// ---------------------------------------------------------------------------
+
+// The shortest text that reads back as the same double.
+std::string number_text(double value);
+// true when all count bytes were written.
+bool write_all(int handle, const void* data, size_t count);
+// Writes a file under temporary_name in the target's folder (so the rename
+// stays on one drive) and renames it over path only once write_body has
+// succeeded and the file is closed; an existing file is replaced only then.
+// 0, or -1 with the DOS error set and nothing left behind.
+int replace_file(const char* path, const char* temporary_name,
+                 const std::function<bool(int handle)>& write_body);
 
 }  // namespace formats_detail

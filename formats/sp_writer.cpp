@@ -2,10 +2,6 @@
 // the title on line 9 and the end abscissa on line 10, the "#GR" block,
 // "#DATA", then the ordinates as little-endian 32-bit integers. The file is
 // built under a temporary name beside the target and renamed into place.
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "formats/internal.h"
@@ -15,16 +11,6 @@ using namespace formats_detail;
 namespace {
 
 constexpr const char* TEMPORARY_NAME = "SPWRITE.TMP";
-
-// The shortest text that reads back as the same double.
-std::string number_text(double value) {
-  char text[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
 
 std::string header_text(const SpFileContents& c) {
   const size_t n = c.raw_ordinates.size();
@@ -68,10 +54,6 @@ std::string header_text(const SpFileContents& c) {
   return text;
 }
 
-bool write_all(int handle, const void* data, size_t count) {
-  return dos_write(handle, data, static_cast<unsigned>(count)) == static_cast<int>(count);
-}
-
 bool write_body(int handle, const SpFileContents& c) {
   std::string header = header_text(c);
   if (!write_all(handle, header.data(), header.size())) return false;
@@ -91,36 +73,9 @@ bool write_body(int handle, const SpFileContents& c) {
 }  // namespace
 
 int write_sp_file(const char* path, const SpFileContents& contents) {
-  if (contents.raw_ordinates.empty() || path == nullptr || path[0] == '\0') {
+  if (contents.raw_ordinates.empty()) {
     dos_set_last_error(DOS_EINVAL);
     return -1;
   }
-  // The temporary file lives in the target's folder, so the rename stays on
-  // one drive.
-  std::string temporary(path);
-  size_t cut = temporary.find_last_of("\\:");
-  temporary = (cut == std::string::npos ? std::string() : temporary.substr(0, cut + 1)) +
-              TEMPORARY_NAME;
-
-  int handle = dos_create(temporary.c_str(), FA_ARCH);
-  if (handle < 0) return -1;
-  bool written = write_body(handle, contents);
-  int error = dos_last_error();
-  if (dos_close(handle) != 0 && written) {
-    written = false;
-    error = dos_last_error();
-  }
-  if (written && dos_rename(temporary.c_str(), path) != 0) {
-    // An existing file is replaced only once the new one is complete.
-    if (dos_get_attributes(path) >= 0 && dos_delete(path) == 0 &&
-        dos_rename(temporary.c_str(), path) == 0)
-      return 0;
-    written = false;
-    error = dos_last_error();
-  } else if (written) {
-    return 0;
-  }
-  dos_delete(temporary.c_str());
-  dos_set_last_error(error != DOS_OK ? error : DOS_EIO);
-  return -1;
+  return replace_file(path, TEMPORARY_NAME, [&](int handle) { return write_body(handle, contents); });
 }
