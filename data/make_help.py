@@ -137,6 +137,37 @@ lib = [
      (TEXT, 'first comment of each library.')],
 ]
 
+search = [
+    [(HEAD, 'THE SEARCH'), (TEXT, '')] +
+    [(TEXT, 'Finds the spectra that best match the active'),
+     (TEXT, 'one: spectrum files of a directory, spectra of'),
+     (TEXT, 'libraries, or both. The nine best stay open in'),
+     (TEXT, 'the workspace, best first; up to 51 go into the'),
+     (TEXT, 'list of matches.'),
+     (TEXT, '')] +
+    keys([('Enter', 'search what the highlighted item names'),
+          ('F1', 'this help'),
+          (UP + 'F1', 'show the list of matches found'),
+          ('F2', 'rank by peaks or by shape'),
+          ('Esc', 'back to the workspace'),
+          ('Ctrl+C', 'leave TELVAN')]) +
+    [(TEXT, ''),
+     (HEAD, 'RANKING THE MATCHES'),
+     (TEXT, 'Peaks (the ranking every start begins with)'),
+     (TEXT, 'pairs the peaks of each spectrum with those of'),
+     (TEXT, 'the active one within the peak tolerance and'),
+     (TEXT, 'compares their heights. It suits clean spectra'),
+     (TEXT, 'and sharp bands; noise or a sloping baseline'),
+     (TEXT, 'that make false peaks spoil it.'),
+     (TEXT, 'Shape correlates the whole absorbance curves'),
+     (TEXT, 'inside the marked intervals, allowing a shift'),
+     (TEXT, 'of up to the peak tolerance; 1 is a perfect'),
+     (TEXT, 'match. Noise, baseline and concentration move'),
+     (TEXT, 'it little, so it suits real measured spectra.'),
+     (TEXT, ''),
+     (TEXT, 'A right click is Esc. Esc closes this help.')],
+]
+
 convert = [
     [(HEAD, 'CONVERTING A SPECTRUM FILE'), (TEXT, '')] +
     [(TEXT, 'The highlighted file is written in the other'),
@@ -158,3 +189,4 @@ write('screen.HLP', screen)
 write('menu.hlp', menu)
 write('lib.hlp', lib)
 write('CONVERT.HLP', convert)
+write('search.hlp', search)

@@ -117,6 +117,17 @@ int16_t search_files();
 int16_t search_libraries(const char* pattern);
 void score_candidate(float* scores, const float* high_ends, const float* low_ends);
 float window_score(int reference, int candidate, float high_end, float low_end);
+// How the search ranks candidates: by the coincidence of their peaks with
+// the reference's (window_score, the ranking every search starts with) or by
+// the shape of their absorbance curves (shape_score). Chosen on the menu.
+constexpr int16_t RANK_PEAKS = 0;
+constexpr int16_t RANK_SHAPE = 1;
+extern int16_t search_ranking;
+// The squared correlation (0 when negative) of the two slots' mean-centred
+// absorbance curves over the reference samples inside the intervals, the
+// candidate interpolated onto the reference's columns and shifted by whole
+// reference samples up to peak_tolerance either way for the best fit.
+float shape_score(int reference, int candidate, const float* high_ends, const float* low_ends);
 int rank_slots(float* scores);
 // Writes the match list to "%s\matches.lst" of home_dir. 0, or -1.
 int write_match_list();

@@ -1,7 +1,7 @@
 // matches.lst: the match list as a text file for the viewer. Every line
 // begins with its colour byte and fits the match-list window (51
-// characters): a heading with the reference, the intervals and the
-// tolerance, then one line per filled place — rank, score, title, and for a
+// characters): a heading with the reference, the intervals, the tolerance
+// and the ranking, then one line per filled place — rank, score, title, and for a
 // library spectrum its record name and entry position.
 #include <cstdio>
 #include <cstring>
@@ -70,7 +70,10 @@ std::string match_list_text() {
   }
   add_line(out, HEADING_COLOUR, intervals);
   char line[96];
-  std::snprintf(line, sizeof line, "Peak tolerance %d cm-1", ws.peak_tolerance);
+  // The ranking decides what the scores mean: products of peak scores, or
+  // squared correlations of the shapes (at most 1).
+  std::snprintf(line, sizeof line, "Peak tolerance %d cm-1, ranked by %s", ws.peak_tolerance,
+                search_ranking == RANK_SHAPE ? "shape" : "peaks");
   add_line(out, HEADING_COLOUR, line);
   add_line(out, HEADING_COLOUR, "");
 

@@ -161,8 +161,12 @@ void score_candidate(float* scores, const float* high_ends, const float* low_end
   find_peaks(c, c, candidate_levels);
 
   float score = 1.0f;
-  for (int i = 0; i < MAX_INTERVALS && (high_ends[i] >= 0.0f || low_ends[i] >= 0.0f); ++i)
-    score = score * window_score(0, c, high_ends[i], low_ends[i]);
+  if (search_ranking == RANK_SHAPE) {
+    score = shape_score(0, c, high_ends, low_ends);
+  } else {
+    for (int i = 0; i < MAX_INTERVALS && (high_ends[i] >= 0.0f || low_ends[i] >= 0.0f); ++i)
+      score = score * window_score(0, c, high_ends[i], low_ends[i]);
+  }
 
   ++search_candidates_scored;
   enter_match_list(c, score);
