@@ -97,6 +97,44 @@ TEST(SearchE2e, LibrarySearchOpensTheNineBestAndWritesTheMatchList) {
   EXPECT_GT(count_colour(shown, w, 108, 98, 112, 282, 14), 100);
 }
 
+// F2 on the search menu ranks by shape: the menu's bar says so, the list's
+// heading names the ranking, and the reference's own compound in the demo
+// library comes first with a score of at most 1 (a squared correlation).
+TEST(SearchE2e, ShapeRankingChosenOnTheMenu) {
+  E2eOptions options;
+  options.demo_data = true;
+  options.script = std::string(OPEN_ACETONE) +
+                   "key F7\npng peaks_menu.png\nkey F2\npng shape_menu.png\n"
+                   "key Down\nkey Enter\nkey Enter\nkey Esc\npng shape_result.png\n"
+                   "key Ctrl+C\n";
+  const E2eResult r = run_telvan(options);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::string file = read_host_file(r.home + "/MATCHES.LST");
+  EXPECT_NE(file.find("ranked by shape"), std::string::npos);
+  const std::vector<MatchLine> places = match_lines(file);
+  ASSERT_GE(places.size(), 9u);
+  EXPECT_NE(places[0].text.find("PROPANONE"), std::string::npos) << places[0].text;
+  EXPECT_LE(places[0].score, 1.0);
+  EXPECT_GT(places[0].score, places[1].score);
+  for (size_t i = 1; i < places.size(); ++i) EXPECT_LE(places[i].score, places[i - 1].score);
+  expect_nine_legend_lines(r.out_dir + "/shape_result.png");
+
+  // The bar's fourth key of five changes its caption and nothing else.
+  int w = 0, h = 0;
+  const std::vector<uint8_t> before = read_png_indices(r.out_dir + "/peaks_menu.png", w, h);
+  const std::vector<uint8_t> after = read_png_indices(r.out_dir + "/shape_menu.png", w, h);
+  ASSERT_EQ(before.size(), after.size());
+  int changed_in_key = 0, changed_elsewhere = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (before[static_cast<size_t>(y) * w + x] == after[static_cast<size_t>(y) * w + x]) continue;
+      const bool in_key = y > 440 && x > 639 * 3 / 5 && x < 639 * 4 / 5;
+      (in_key ? changed_in_key : changed_elsewhere)++;
+    }
+  EXPECT_GT(changed_in_key, 20);
+  EXPECT_EQ(changed_elsewhere, 0);
+}
+
 // Files first, then every library: the home folder holds the reference's
 // own file, which comes first; library spectra follow it in the list.
 TEST(SearchE2e, BothFilesAndLibrariesFindTheReferenceItselfFirst) {

@@ -116,6 +116,24 @@ TEST_F(MatchListFile, HeadingThenOneLinePerPlaceThatFitsTheWindow) {
   EXPECT_NE(places[1].substr(3, 11), places[2].substr(3, 11));
 }
 
+// The heading says which ranking made the scores.
+TEST_F(MatchListFile, HeadingNamesTheRanking) {
+  place(0, "Benzene  BENZENE.DX", -1, 0.97f);
+  const struct {
+    int16_t ranking;
+    const char* line;
+  } cases[] = {{RANK_PEAKS, "Peak tolerance 25 cm-1, ranked by peaks"},
+               {RANK_SHAPE, "Peak tolerance 25 cm-1, ranked by shape"}};
+  for (const auto& c : cases) {
+    search_ranking = c.ranking;
+    ASSERT_EQ(write_match_list(), 0);
+    const std::vector<std::string> lines = read_lines("C:\\MATCHES.LST");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(1), c.line);
+  }
+  search_ranking = RANK_PEAKS;
+}
+
 TEST_F(MatchListFile, EmptyListReplacesTheOldFile) {
   place(0, "OLD", -1, 1.0f);
   ASSERT_EQ(write_match_list(), 0);
