@@ -42,11 +42,19 @@ void select_range(int& x1, int& x2) {
   keep_above_plot_bottom(mouse_state);
   const int anchor_x = mouse_state.x;
   const int anchor_y = mouse_state.y;
+  // The band stays on the screen while the mouse is read, and moves only
+  // when the pointer does: a band taken off around every read is never
+  // on the screen when it is shown.
+  int band_x = anchor_x, band_y = anchor_y;
   while (mouse_state.left) {
-    draw_selection_band(anchor_x, anchor_y, mouse_state.x, mouse_state.y);
     mouse_read(mouse_state);
     keep_above_plot_bottom(mouse_state);
-    draw_selection_band(anchor_x, anchor_y, mouse_state.x, mouse_state.y);
+    if (mouse_state.x != band_x || mouse_state.y != band_y) {
+      draw_selection_band(anchor_x, anchor_y, band_x, band_y);
+      band_x = mouse_state.x;
+      band_y = mouse_state.y;
+      draw_selection_band(anchor_x, anchor_y, band_x, band_y);
+    }
   }
   x1 = anchor_x;
   x2 = mouse_state.x;

@@ -49,6 +49,18 @@ struct Picture {
 void window_show(const Picture& picture, bool with_pointer, int pointer_x, int pointer_y);
 // Reads pending window events into the key queue, the mouse and the quit flag.
 void window_pump_events();
+// The same, after waiting up to timeout_ms for the first event (the
+// program waits for input and nothing is pending).
+void window_wait_events(int timeout_ms);
+
+// Placement of the picture in an output of any size (display_fit.cpp):
+// the largest size that fits with the aspect kept, centred.
+struct FitArea {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+FitArea fitted_picture_area(int out_w, int out_h, int pic_w, int pic_h);
+// The picture pixel under an output position, clamped to the picture.
+void picture_pixel_at(const FitArea& area, int pic_w, int pic_h, double out_x, double out_y, int* x, int* y);
 // For tests: presentations so far, and the last picture shown (0xRRGGBB
 // with the pointer, row-major at the picture's width).
 int window_present_count();
@@ -58,8 +70,8 @@ const uint32_t* window_shown_pixels();
 // What the screen shows now: the framebuffer, or the teletype while
 // graphics is closed (after it was opened once).
 Picture current_picture();
-// Presents when something changed and the last presentation is at least
-// ~16 ms old (force: now).
+// Presents when something changed (the picture, or the pointer) and the
+// last presentation is at least ~16 ms old (force: without that wait).
 void present_if_due(bool force);
 // Called whenever the pointer's visibility or position changes.
 void pointer_changed();
@@ -84,11 +96,14 @@ void key_queue_clear();
 
 // The live mouse, fed by window events (positions in framebuffer pixels).
 void mouse_live_motion(int x, int y);
-void mouse_live_button(int button, bool down);
+// clicks: the window's count of quick presses in a row (1 single, 2 the
+// second press of a double click ...).
+void mouse_live_button(int button, bool down, int clicks);
 // Scripted mouse actions.
 void mouse_script_move(int x, int y);
 void mouse_script_button(int button, bool down);
 bool mouse_pointer_visible();
+int mouse_buttons_held();   // driver bits: 1 left, 2 right, 4 middle
 void mouse_pointer_position(int* x, int* y);
 const uint16_t* mouse_cursor_masks();   // 32 words
 void mouse_cursor_hot_spot(int* x, int* y);

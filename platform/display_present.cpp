@@ -1,6 +1,6 @@
 // Choice of backend and presentation: the picture the screen shows, shown
-// in the window when something changed, at most about 60 times a second
-// unless forced, and written to PNG on request.
+// in the window when something changed (or the pointer moved), at most
+// about 60 times a second unless forced, and written to PNG on request.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +40,10 @@ void present_if_due(bool force) {
     presented_generation = draw_generation;
     return;
   }
+  // An unchanged picture is never shown again: that is what keeps an idle
+  // program idle (force only skips the wait between presentations).
   const bool changed = presented_generation != draw_generation || pointer_dirty;
-  if (!changed && !force) return;
+  if (!changed) return;
   const int64_t now = real_ms();
   if (!force && now - last_present_ms < FRAME_MS) return;
   int px = 0, py = 0;

@@ -1,7 +1,7 @@
-// The SDL window: the picture scaled by whole numbers to fit a resizable
-// window (black margins), Alt+Enter for full screen, the mouse pointer
-// drawn over the presented copy only, and the window's events turned into
-// BIOS key words and mouse driver input.
+// The SDL window: the picture scaled to the largest size that fits the
+// resizable window or the full screen (Alt+Enter), aspect kept, black
+// margins; the mouse pointer drawn over the presented copy only, and the
+// window's events turned into BIOS key words and mouse driver input.
 #include <SDL.h>
 
 #include <algorithm>
@@ -32,10 +32,35 @@ int initial_scale() {
   return scale;
 }
 
+// Where the picture lies in the window's drawable area, in output pixels.
+FitArea picture_area{0, 0, SCREEN_WIDTH, VGA_HEIGHT};
+// Window size before full screen, put back when it ends (a window manager
+// may not, and without one nothing does).
+int windowed_w = 0, windowed_h = 0;
+bool smooth_option = false;
+
 void toggle_full_screen() {
-  const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full) {
+    SDL_GetWindowSize(window, &windowed_w, &windowed_h);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    if (windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(window, windowed_w, windowed_h);
+  }
   pointer_changed();
+}
+
+// The mapping from a window position (SDL's logical window coordinates,
+// which differ from output pixels on high-density screens) to a
+// framebuffer pixel, clamped to the picture.
+void window_to_picture(int wx, int wy, int* px, int* py) {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  const double ox = ww > 0 ? wx * static_cast<double>(ow) / ww : wx;
+  const double oy = wh > 0 ? wy * static_cast<double>(oh) / wh : wy;
+  picture_pixel_at(picture_area, shown_width, shown_height, ox, oy, px, py);
 }
 
 int driver_button(uint8_t sdl_button) {
@@ -56,6 +81,9 @@ const char* window_failure_reason() { return failure.c_str(); }
 
 bool window_open() {
   if (window) return true;
+  // Two presses this close together are a double click (the wait the
+  // program's list screens allow for one).
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "550");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     failure = SDL_GetError();
     return false;
@@ -84,9 +112,8 @@ bool window_open() {
     window_close();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, VGA_HEIGHT);
+  const char* scaling = std::getenv("TELVAN_SCALING");
+  smooth_option = scaling && std::strcmp(scaling, "smooth") == 0;
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
@@ -125,54 +152,77 @@ void window_show(const Picture& picture, bool with_pointer, int pointer_x, int p
       }
     }
   }
-  if (w != shown_width || h != shown_height) {
-    SDL_RenderSetLogicalSize(renderer, w, h);
-    shown_width = w;
-    shown_height = h;
-  }
+  shown_width = w;
+  shown_height = h;
+  int ow = w, oh = h;
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  picture_area = fitted_picture_area(ow, oh, w, h);
+  // Whole multiples stay sharp; other sizes are smooth only when asked for.
+  const bool whole = picture_area.w % w == 0 && picture_area.h % h == 0;
+  SDL_SetTextureScaleMode(texture, smooth_option && !whole ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   const SDL_Rect area{0, 0, w, h};
   SDL_UpdateTexture(texture, &area, argb, w * 4);
+  SDL_RenderSetViewport(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, &area, nullptr);
+  const SDL_Rect to{picture_area.x, picture_area.y, picture_area.w, picture_area.h};
+  SDL_RenderCopy(renderer, texture, &area, &to);
   SDL_RenderPresent(renderer);
   ++present_count;
 }
 
+namespace {
+
+void handle_event(const SDL_Event& e) {
+  note_input_activity();
+  int x = 0, y = 0;
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_requested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested = true;
+      pointer_changed();   // exposed, resized: show the picture again
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = e.key.keysym.sym;
+      const int mods = e.key.keysym.mod;
+      if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
+        if (!e.key.repeat) toggle_full_screen();
+        break;
+      }
+      if (const uint16_t word = bios_key_word(key, mods)) key_queue_push(word);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      window_to_picture(e.motion.x, e.motion.y, &x, &y);
+      mouse_live_motion(x, y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      window_to_picture(e.button.x, e.button.y, &x, &y);
+      mouse_live_motion(x, y);
+      mouse_live_button(driver_button(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void window_pump_events() {
   if (!window) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    note_input_activity();
-    switch (e.type) {
-      case SDL_QUIT:
-        quit_requested = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested = true;
-        pointer_changed();   // exposed, resized: show the picture again
-        break;
-      case SDL_KEYDOWN: {
-        const SDL_Keycode key = e.key.keysym.sym;
-        const int mods = e.key.keysym.mod;
-        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
-          if (!e.key.repeat) toggle_full_screen();
-          break;
-        }
-        if (const uint16_t word = bios_key_word(key, mods)) key_queue_push(word);
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        mouse_live_motion(e.motion.x, e.motion.y);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        mouse_live_motion(e.button.x, e.button.y);
-        mouse_live_button(driver_button(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
-        break;
-      default:
-        break;
-    }
+  while (SDL_PollEvent(&e)) handle_event(e);
+}
+
+void window_wait_events(int timeout_ms) {
+  if (!window) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, timeout_ms)) {
+    handle_event(e);
+    window_pump_events();
   }
 }
 

@@ -1,7 +1,5 @@
 // The BIOS keyboard: a queue of key words filled by the window (or by the
 // script), a key test and a blocking read.
-#include <SDL.h>
-
 #include <deque>
 
 #include "platform/display_internal.h"
@@ -56,6 +54,6 @@ uint16_t bios_read_key() {
     }
     if (quit_requested) return 0;   // likewise
     if (!window_is_open()) return 0;
-    SDL_Delay(2);
+    // input_poll slept in the window's event wait.
   }
 }

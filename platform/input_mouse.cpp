@@ -17,6 +17,10 @@ struct MouseDriver {
   int x = 320, y = 240;   // framebuffer pixels, unclamped
   int buttons = 0;        // bit 0 left, 1 right, 2 middle
   int presses[3] = {0, 0, 0};
+  // The last press of each button came as the second of a double click
+  // (the window counts quick presses); what the last press query saw.
+  bool last_press_doubled[3] = {false, false, false};
+  bool reported_doubled[3] = {false, false, false};
   int show_count = -1;    // shown while >= 0, as the real driver counts
   int min_x = 0, max_x = 639, min_y = 0, max_y = 479;
   int hot_x = 0, hot_y = 0;
@@ -36,10 +40,14 @@ constexpr uint16_t DEFAULT_ARROW[32] = {
 int clamped_x() { return std::clamp(mouse.x, mouse.min_x, mouse.max_x); }
 int clamped_y() { return std::clamp(mouse.y, mouse.min_y, mouse.max_y); }
 
-void button(int b, bool down) {
+void button(int b, bool down, int clicks) {
   if (b < 0 || b > 2) return;
   const int bit = 1 << b;
-  if (down && !(mouse.buttons & bit)) ++mouse.presses[b];
+  if (down && !(mouse.buttons & bit)) {
+    ++mouse.presses[b];
+    // A third quick press starts the next double click.
+    mouse.last_press_doubled[b] = clicks >= 2 && clicks % 2 == 0;
+  }
   mouse.buttons = down ? (mouse.buttons | bit) : (mouse.buttons & ~bit);
 }
 
@@ -50,13 +58,16 @@ void mouse_live_motion(int x, int y) {
   mouse.y = y;
   pointer_changed();
 }
-void mouse_live_button(int b, bool down) { button(b, down); }
+void mouse_live_button(int b, bool down, int clicks) { button(b, down, clicks); }
 void mouse_script_move(int x, int y) {
   mouse.x = x;
   mouse.y = y;
 }
-void mouse_script_button(int b, bool down) { button(b, down); }
+// A script's presses are never doubled by time: its dclick gives two
+// presses at once.
+void mouse_script_button(int b, bool down) { button(b, down, 1); }
 
+int mouse_buttons_held() { return mouse.buttons; }
 bool mouse_pointer_visible() { return mouse_was_reset && mouse.show_count >= 0; }
 void mouse_pointer_position(int* x, int* y) {
   *x = clamped_x();
@@ -114,7 +125,12 @@ int mouse_driver_presses(int b) {
   if (b < 0 || b > 2) return 0;
   const int n = mouse.presses[b];
   mouse.presses[b] = 0;
+  mouse.reported_doubled[b] = n > 0 && mouse.last_press_doubled[b];
   return n;
+}
+
+bool mouse_driver_double_press(int b) {
+  return b >= 0 && b <= 2 && mouse.reported_doubled[b];
 }
 
 void mouse_driver_set_x_range(int min_x, int max_x) {

@@ -144,8 +144,9 @@ const uint8_t* framebuffer();
 
 // Drawing never waits for the screen. The layer presents the framebuffer by
 // itself whenever the program waits for or tests for input, and when it
-// pauses; display_present() forces it now. Presentation during long
-// operations is throttled to about 60 a second.
+// pauses; display_present() shows what changed now. An unchanged picture
+// is not presented again. Presentation during long operations is
+// throttled to about 60 a second.
 void display_present();
 
 // Writes what the screen shows now (the framebuffer, or the teletype console
@@ -209,6 +210,11 @@ void mouse_driver_show();
 void mouse_driver_hide();
 void mouse_driver_read(int* buttons, int* x, int* y);  // buttons: bit 0 left, 1 right, 2 middle
 int mouse_driver_presses(int button);     // presses since the last call (0 left, 1 right); clears
+// True when the last press that mouse_driver_presses counted for the button
+// was the second press of a double click: it came within 550 ms of the
+// press before (the window's count of quick presses; taps and touchpads
+// give two presses too far apart for one poll to see both).
+bool mouse_driver_double_press(int button);
 void mouse_driver_set_x_range(int min_x, int max_x);
 void mouse_driver_set_y_range(int min_y, int max_y);
 // masks: 16 screen-mask words then 16 cursor-mask words, bit 15 leftmost.

@@ -17,8 +17,12 @@ KeyCode poll_input(bool double_click_wait, MouseState& state) {
       mouse_read(state);
       if (state.left && double_click_wait) delay_ms(DOUBLE_CLICK_WAIT_MS);
       const int left = mouse_presses(0);
+      // The second press of a double click may come in a later poll (a
+      // tap is over before the poll sees the button down): the driver
+      // knows it by the time between the presses.
+      const bool second_of_double = double_click_wait && left == 1 && mouse_driver_double_press(0);
       const int right = mouse_presses(1);
-      if (left == 2) {
+      if (left == 2 || second_of_double) {
         mouse_hide();
         return MOUSE_DOUBLE;
       }

@@ -79,6 +79,34 @@ TEST_F(Window, PresentationIsThrottledDuringALongOperation) {
   EXPECT_LE(presents, ms / 16 + 2) << presents << " presentations in " << ms << " ms";
 }
 
+// An idle program shows its picture once: a polling loop with its pauses
+// presents nothing more until something is drawn or the pointer moves.
+TEST_F(Window, AnUnchangedPictureIsNotPresentedAgain) {
+  platform_set_quit_handler([] {});   // the empty script: the program stays
+  mouse_driver_reset();
+  mouse_driver_show();
+  put_pixel(5, 5, YELLOW);
+  gfx::window_pump_events();   // the window's own events of its opening
+  display_present();
+  const int before = gfx::window_present_count();
+  for (int pass = 0; pass < 200; ++pass) {
+    ASSERT_FALSE(bios_key_waiting());
+    int b, x, y;
+    mouse_driver_read(&b, &x, &y);
+    mouse_driver_presses(0);
+    mouse_driver_presses(1);
+    delay_ms(1);
+  }
+  display_present();
+  EXPECT_EQ(gfx::window_present_count(), before);
+  put_pixel(6, 5, YELLOW);
+  display_present();
+  EXPECT_EQ(gfx::window_present_count(), before + 1);
+  gfx::mouse_live_motion(300, 200);
+  display_present();
+  EXPECT_EQ(gfx::window_present_count(), before + 2);
+}
+
 TEST_F(Window, KeyEventsBecomeKeyWordsAndClosingStopsWork) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;

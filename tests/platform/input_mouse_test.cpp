@@ -1,6 +1,9 @@
 // The mouse driver model, moved by scripted input.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/display_internal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -87,6 +90,44 @@ TEST_F(Mouse, ClicksWaitForTheNextPoll) {
   poll_pass(&b, &x, &y);
   EXPECT_EQ(x, 20);
   EXPECT_EQ(mouse_driver_presses(0), 1);
+}
+
+// Live presses carry the window's count of quick presses: the second of a
+// double click is known as such even when a poll came between the two
+// presses (taps and touchpads release at once).
+TEST(MouseDoublePress, TheSecondQuickPressIsKnownToTheQueryThatCountsIt) {
+  ASSERT_EQ(graphics_open(), GR_OK);
+  ASSERT_EQ(mouse_driver_reset(), 3);
+  const struct {
+    std::vector<int> clicks;   // the window's count of each press before the query
+    int presses;               // what the query counts
+    bool doubled;
+  } queries[] = {
+      {{1}, 1, false},      // a tap
+      {{2}, 1, true},       // the second tap, counted by a later poll
+      {{3}, 1, false},      // a third quick press begins anew
+      {{4}, 1, true},
+      {{}, 0, false},       // a query that counts no press reports no double
+      {{1, 2}, 2, true},    // both presses of a double click in one poll
+      {{1}, 1, false},
+  };
+  for (const auto& q : queries) {
+    for (const int c : q.clicks) {
+      gfx::mouse_live_button(0, true, c);
+      gfx::mouse_live_button(0, false, c);
+    }
+    EXPECT_EQ(mouse_driver_presses(0), q.presses) << q.clicks.size();
+    EXPECT_EQ(mouse_driver_double_press(0), q.doubled) << q.presses;
+  }
+  // The right button keeps its own record; a script's presses never double.
+  gfx::mouse_live_button(1, true, 2);
+  gfx::mouse_live_button(1, false, 2);
+  EXPECT_EQ(mouse_driver_presses(1), 1);
+  EXPECT_TRUE(mouse_driver_double_press(1));
+  gfx::mouse_script_button(0, true);
+  gfx::mouse_script_button(0, false);
+  EXPECT_EQ(mouse_driver_presses(0), 1);
+  EXPECT_FALSE(mouse_driver_double_press(0));
 }
 
 }  // namespace

@@ -218,4 +218,61 @@ TEST(RandomNumbers, FifteenBitsRepeatableFromTheSeed) {
   EXPECT_GT(top, 32000);
 }
 
+// A drag made of single commands, with a picture in the middle: the loop
+// that follows the pointer while the button is held is waiting for the
+// mouse, drawing or not, so the script moves on and never hangs.
+TEST_F(Scripted, APictureInTheMiddleOfADragIsTakenWithTheButtonHeld) {
+  const std::string png = std::string(testing::TempDir()) + "/mid_drag.png";
+  // Both ways a program follows the pointer: a mark that stays while the
+  // mouse is read and moves with it, and one taken off around every read.
+  for (const bool mark_stays : {true, false}) {
+    SCOPED_TRACE(mark_stays ? "mark stays" : "mark taken off around reads");
+    std::remove(png.c_str());
+    script_load_text(("move 100 100\npress\nmove 200 100\npng " + png + "\nrelease\nkey Esc\n").c_str());
+    set_write_mode(XOR_PUT);
+    set_colour(YELLOW);
+    bool idle = false;
+    ASSERT_EQ(poll_like_the_program(&idle), -2);
+    int b = 0, x = 0, y = 0;
+    mouse_driver_read(&b, &x, &y);
+    const int anchor = x;
+    int shown = x;
+    for (int reads = 0; b & 1; ++reads) {
+      ASSERT_LT(reads, 1000) << "the drag never ended";
+      if (mark_stays) {
+        mouse_driver_read(&b, &x, &y);
+        if (x != shown) {
+          line(anchor, 100, shown, 100);
+          shown = x;
+          line(anchor, 100, shown, 100);
+        }
+      } else {
+        line(anchor, 100, x, 100);
+        mouse_driver_read(&b, &x, &y);
+        line(anchor, 100, x, 100);
+      }
+    }
+    set_write_mode(COPY_PUT);
+    EXPECT_EQ(x, 200);
+    if (mark_stays) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << png;
+      image.format = PNG_FORMAT_RGB;
+      std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+      ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+      const size_t at = (100 * 640 + 150) * 3;
+      EXPECT_EQ(rgb[at], 0xFF);
+      EXPECT_EQ(rgb[at + 1], 0xFF);
+      EXPECT_EQ(rgb[at + 2], 0x55) << "the mark is in the picture taken mid-drag";
+    } else {
+      std::FILE* f = std::fopen(png.c_str(), "rb");
+      EXPECT_NE(f, nullptr);
+      if (f) std::fclose(f);
+    }
+    EXPECT_EQ(poll_like_the_program(&idle), 0x011B);
+    clear_device();
+  }
+}
+
 }  // namespace
