@@ -55,7 +55,6 @@ void run_program_start() {
   // Closing the window or the end of an input script leaves the program
   // the same way as Ctrl+C.
   platform_set_quit_handler(shut_down);
-  ws.LN10 = std::log(static_cast<double>(10.0f));
   start_graphics();
   dos_set_critical_error_handler(critical_error_handler);
   compute_layout();

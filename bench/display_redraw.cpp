@@ -29,7 +29,6 @@ void start_once() {
   allocate_slots();
   plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
                static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
-  ws.LN10 = std::log(10.0f);
 }
 
 void fill_eleven() {

@@ -62,7 +62,6 @@ void register_files() {
     dos_set_drive_map(("C=" + scratch.string() + ";D=" + nist.string()).c_str());
     dos_chdir("C:\\");
     allocate_slots();
-    ws.LN10 = std::log(10.0f);
 
     std::vector<int32_t> raw(1801);
     for (int p = 0; p < 1801; ++p) raw[p] = 50000 + static_cast<int32_t>(40000 * std::sin(p / 37.0));

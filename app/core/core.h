@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "platform/platform.h"
 
@@ -51,7 +52,8 @@ struct Workspace {
   int16_t peak_tolerance = 25;
   int16_t transmittance_mode = 1;
   int16_t x_shift = 0;
-  double LN10 = 0.0;
+  // ln 10 (of the float constant 10.0, which is exact), for e^(-A ln 10).
+  static constexpr double LN10 = std::numbers::ln10;
   char home_dir[60] = {};
   int16_t home_drive = 0;
   float search_high[MAX_INTERVALS] = {};
@@ -84,8 +86,13 @@ extern CommandLoopState loop_state;
 // Slots
 // ---------------------------------------------------------------------------
 
-// Points every slot at its zeroed buffers (samples, title, source path).
+// Points every slot at its zeroed buffers (samples, title, source path);
+// no spectrum is open and loop_state is cleared.
 void allocate_slots();
+// The workspace as the program starts it, before the configuration is read:
+// the default range, tolerance and mode, no spectrum open, slots cleared.
+// For tools and tests that use the workspace without the start-up.
+void reset_workspace();
 void copy_slot_fields(SpectrumSlot& destination, const SpectrumSlot& source);
 // Exchanges two slots' fields, samples and the first 72 title characters.
 void swap_slots(int a, int b);

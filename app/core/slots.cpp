@@ -31,9 +31,15 @@ void allocate_slots() {
     ws.slots[i].samples = sample_storage[i];
     ws.slots[i].title = title_storage[i];
     source_path[i] = path_storage[i];
-    loop_state.hidden[i] = 0;
-    loop_state.draw_state[i] = 0;
+    library_entry[i] = 0;
   }
+  ws.n_open = 0;
+  loop_state = CommandLoopState{};
+}
+
+void reset_workspace() {
+  ws = Workspace{};
+  allocate_slots();
 }
 
 void copy_slot_fields(SpectrumSlot& destination, const SpectrumSlot& source) {

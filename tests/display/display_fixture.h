@@ -91,7 +91,6 @@ class DisplayTest : public ::testing::Test {
     ws.x_shift = 0;
     ws.transmittance_mode = 1;
     ws.zoomed = 0;
-    ws.LN10 = std::log(10.0f);
     for (int i = 0; i < MAX_SLOTS; ++i) {
       source_path[i][0] = '\0';
       ws.slots[i].n_peaks = 0;

@@ -24,7 +24,6 @@ class FormatsTest : public ::testing::Test {
       allocate_slots();
       allocated = true;
     }
-    ws.LN10 = std::log(10.0f);
     ws.transmittance_mode = 1;
     char pattern[] = "/tmp/telvan-formats-XXXXXX";
     folder_ = mkdtemp(pattern);

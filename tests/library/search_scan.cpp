@@ -36,7 +36,6 @@ class SearchScan : public ::testing::Test {
     ASSERT_EQ(graphics_open(), GR_OK);
     compute_layout();
     allocate_slots();
-    ws.LN10 = std::log(static_cast<double>(10.0f));
     plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
                  static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
   }

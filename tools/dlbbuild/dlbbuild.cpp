@@ -260,7 +260,6 @@ int main(int argc, char** argv) {
   }
 
   allocate_slots();
-  ws.LN10 = std::log(10.0f);
   std::vector<Record> records;
   for (const Input& input : inputs) {
     Record record;

@@ -128,7 +128,6 @@ int main(int argc, char** argv) {
 
   platform_init();
   allocate_slots();
-  ws.LN10 = std::log(10.0f);
   ws.transmittance_mode = absorbance ? 0 : 1;
 
   std::string path;
