@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Installs what TELVAN needs to build, run and test on a Debian machine, and
-# nothing that is already there.
+# Installs what TELVAN needs on a Debian machine, and nothing that is
+# already there. setup.sh program: what building and running the program and
+# its tools needs; setup.sh tests (the default): that and what the tests and
+# benchmarks need besides.
 set -euo pipefail
+mode=${1:-tests}
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+# Building and running the program and its tools.
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+# The tests and benchmarks only.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+
+[ "$mode" = program ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-# Node.js and npm run only the test-time reference parser; a machine may
-# have them from elsewhere than Debian's packages.
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ "$mode" != program ]; then
+  # Node.js and npm run only the test-time reference parser; a machine may
+  # have them from elsewhere than Debian's packages.
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""

@@ -46,7 +46,12 @@ struct Screen {
   std::vector<uint8_t> px;
   int width = 0;
   int height = 0;
-  int at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+  // The colour at a point; -1 outside the picture (or for a picture that
+  // could not be read, which load_screen has already reported).
+  int at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    return px[static_cast<size_t>(y) * width + x];
+  }
   int count(int colour, int x0, int y0, int x1, int y1) const {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
@@ -54,6 +59,7 @@ struct Screen {
     return n;
   }
   bool same_rows(const Screen& other, int y0, int y1) const {
+    if (width != other.width || y1 >= height || y1 >= other.height) return false;
     for (int y = y0; y <= y1; ++y)
       for (int x = 0; x < width; ++x)
         if (at(x, y) != other.at(x, y)) return false;
@@ -61,42 +67,28 @@ struct Screen {
   }
 };
 
+// The screen a script's "png NAME" wrote; a picture that is missing or
+// cannot be read fails the test (the Screen is then empty).
 inline Screen load_screen(const E2eResult& r, const std::string& name) {
   Screen s;
   s.px = read_png_indices(r.out_dir + "/" + name, s.width, s.height);
+  if (s.px.empty()) {
+    ADD_FAILURE() << name << " was not written or cannot be read (" << r.out_dir << ")\n" << r.output;
+    s.width = s.height = 0;
+  }
   return s;
 }
 
-// Compares a screen with its golden in tests/goldens; with
-// TELVAN_UPDATE_GOLDENS=1 the golden is replaced by the new screen instead
-// (look at every changed PNG before committing it).
-inline void expect_golden(const E2eResult& r, const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path golden = fs::path(source_dir()) / "tests" / "goldens" / name;
-  const fs::path shown = fs::path(r.out_dir) / name;
-  ASSERT_TRUE(fs::exists(shown)) << name << " was not written";
-  const char* update = std::getenv("TELVAN_UPDATE_GOLDENS");
-  if (update && std::string(update) == "1") {
-    fs::copy_file(shown, golden, fs::copy_options::overwrite_existing);
-    return;
-  }
-  int gw = 0, gh = 0, sw = 0, sh = 0;
-  const auto expected = read_png_indices(golden.string(), gw, gh);
-  const auto actual = read_png_indices(shown.string(), sw, sh);
-  ASSERT_FALSE(expected.empty()) << "no golden " << golden << "; make it with TELVAN_UPDATE_GOLDENS=1";
-  ASSERT_EQ(gw, sw);
-  ASSERT_EQ(gh, sh);
-  size_t differ = 0;
-  int first_x = -1, first_y = -1;
-  for (size_t i = 0; i < actual.size(); ++i)
-    if (actual[i] != expected[i]) {
-      if (differ++ == 0) {
-        first_x = static_cast<int>(i % sw);
-        first_y = static_cast<int>(i / sw);
-      }
-    }
-  EXPECT_EQ(differ, 0u) << name << ": " << differ << " pixels differ, the first at " << first_x << ","
-                        << first_y << "; the new screen is " << shown;
-}
+// Writes an RGB picture of where two screens differ: differing pixels in
+// bright red, the rest of the expected screen dimmed to grey.
+bool write_difference_png(const std::string& path, const std::vector<uint8_t>& expected,
+                          const std::vector<uint8_t>& actual, int width, int height);
+
+// Compares a screen with its golden in tests/goldens. On a mismatch the
+// screen drawn is written beside the golden as NAME-actual.png, with
+// NAME-diff.png showing where they differ. With TELVAN_UPDATE_GOLDENS=1 the
+// golden is replaced by the new screen and the test fails, so that every
+// update is a decision (look at every changed PNG before committing it).
+void expect_golden(const E2eResult& r, const std::string& name);
 
 }  // namespace workspace_e2e

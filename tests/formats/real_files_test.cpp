@@ -2,8 +2,8 @@
 // compression form, NIST WebBook spectra): each loads, and its samples are
 // the ordinates the reference parser jcampconverter 10.0.2 decodes from the
 // same file, put through the same window, thinning and scaling.
-// The reference is installed by scripts/setup_jcamp_reference.sh; its
-// folder is named by TELVAN_JCAMP_REFERENCE.
+// The reference is installed by scripts/setup_jcamp_reference.sh into the
+// build folder's jcamp-reference (or where TELVAN_JCAMP_REFERENCE says).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +136,8 @@ TEST_F(RealFiles, OrdinatesAgreeWithTheReferenceParser) {
   if (files.empty()) GTEST_FAIL() << "TELVAN_SHARED_DATA/jcamp is absent";
   const char* reference = std::getenv("TELVAN_JCAMP_REFERENCE");
   if (reference == nullptr || !fs::exists(fs::path(reference) / "jcamp_reference.mjs"))
-    GTEST_SKIP() << "TELVAN_JCAMP_REFERENCE does not name a folder set up by "
-                    "scripts/setup_jcamp_reference.sh";
+    GTEST_FAIL() << "the reference parser is not installed in " << (reference ? reference : "(unset)")
+                 << "; run scripts/setup_jcamp_reference.sh with that folder (scripts/test.sh does)";
   for (const RealFile& f : files) {
     SCOPED_TRACE(f.host_name);
     Reference r;
