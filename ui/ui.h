@@ -48,6 +48,18 @@ constexpr KeyCode KEY_GRAY_PLUS = 0x4E2B;
 constexpr KeyCode KEY_CTRL_C = 0x2E03;
 constexpr KeyCode KEY_CTRL_ENTER = 0x1C0A;
 constexpr KeyCode KEY_SPACE = 0x3920;
+// "+" and "-" on the main keyboard and, with Shift, "=" and "_" beside them.
+constexpr KeyCode KEY_PLUS = 0x0D2B;
+constexpr KeyCode KEY_EQUALS = 0x0D3D;
+constexpr KeyCode KEY_MINUS = 0x0C2D;
+constexpr KeyCode KEY_UNDERSCORE = 0x0C5F;
+// Shift with the grey cursor keys gives the keypad digits' words.
+constexpr KeyCode KEY_SHIFT_UP = 0x4838;
+constexpr KeyCode KEY_SHIFT_DOWN = 0x5032;
+constexpr KeyCode KEY_SHIFT_HOME = 0x4737;
+constexpr KeyCode KEY_SHIFT_END = 0x4F31;
+constexpr KeyCode KEY_SHIFT_PGUP = 0x4939;
+constexpr KeyCode KEY_SHIFT_PGDN = 0x5133;
 
 #pragma pack(push, 1)
 struct MouseState {
