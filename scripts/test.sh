@@ -19,7 +19,7 @@ scripts/setup_jcamp_reference.sh "$root/build-asan/jcamp-reference"
 
 # Runs every test program of a build once with its tests shuffled.
 shuffled() {
-  local dir=$1 status=0
+  local dir=$root/$1 status=0
   for program in "$dir"/tests/test_*; do
     [ -x "$program" ] && [ -f "$program" ] || continue
     (cd "$dir" && TELVAN_VIDEO=headless "$program" --gtest_shuffle --gtest_brief=1) || status=1
