@@ -85,9 +85,14 @@ class SearchScoring : public ::testing::Test {
     score_candidate(slot_scores, ws.search_high, ws.search_low);
   }
 
+  // The score of candidate k worked out by hand: five pairs give
+  // 5^4 = 625, over the height differences 5k (+0.001) and no unpaired
+  // reference peak (+0.1), over 100, rounded to a float.
   static float score_of(int k) {
-    const float q = static_cast<float>(625.0 / (5.0f * k + 0.001) / (0 + 0.1));
-    return static_cast<float>(q / 100.0);
+    static const float SCORES[] = {0.0f,       12.4975004f, 6.24937487f, 4.16638899f,
+                                   3.12484384f, 2.4999001f,  2.08326387f, 1.78566325f,
+                                   1.5624609f,  1.38885808f, 1.24997497f};
+    return SCORES[k];
   }
 };
 
@@ -102,9 +107,9 @@ TEST_F(SearchScoring, WindowScoreReproducesTheFloatArithmetic) {
                 {1500, 40}, {1200, 40}, {900, 40}, {600, 40}});
   set_peaks(1, {{2510, 45}, {1995, 35}, {1790, 45}, {1500, 45}});
   const float score = window_score(0, 1, 2600.0f, 1400.0f);
-  EXPECT_NEAR(score, 0.02098f, 0.00001f);
-  const float quotient = static_cast<float>(256.0f / (20.0f + 0.001) / (6 + 0.1));
-  EXPECT_EQ(score, static_cast<float>(quotient / 100.0));
+  // By hand: 4 pairs give 4^4 = 256, over the height differences 20
+  // (+0.001) and the 6 unpaired reference peaks (+0.1), over 100.
+  EXPECT_FLOAT_EQ(score, 0.020982556f);
 
   // All ten in one interval, equal heights.
   set_peaks(1, {{3900, 40}, {3500, 40}, {3000, 40}, {2500, 40}, {2000, 40}, {1800, 40},
