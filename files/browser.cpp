@@ -51,21 +51,27 @@ void change_drive(const char* name) {
   dos_close(handle);
 }
 
-// The library contents screen. true when the chosen entry was loaded.
+// The library contents screen. true when the chosen entry was loaded. After
+// a maintenance command the screen opens anew (the index rechecked) with
+// the highlight where it was.
 bool browse_library(char* library_name) {
+  int32_t highlight = 0;
   for (;;) {
     int32_t entry_position = 0;
     int32_t index_position = 0;
     KeyCode key = 0;
     show_index_list(library_listing, ws.text_scratch, entry_position, index_position, key,
-                    library_name, 2, BAR_LIBRARY);
+                    library_name, 2, BAR_LIBRARY, highlight);
     if (key == KEY_ESC) return false;
+    highlight = (index_position - 19) / INDEX_ENTRY_SIZE;
     if (key == KEY_ENTER) {
       if (ws.n_open >= MAX_SLOTS) return false;
-      return read_library(whole_high(), whole_low(), ws.n_open, library_name, entry_position, 1) == 0;
+      int loaded = load_library_entry(whole_high(), whole_low(), ws.n_open, library_name,
+                                      entry_position, ws.text_scratch);
+      if (loaded == -2) continue;  // the index was out of date: shown again, rebuilt
+      return loaded == 0;
     }
-    // F4, F7, F8 and F10 (library maintenance) arrive with their own work;
-    // every other key shows the contents again.
+    run_library_command(key, library_name, entry_position, index_position);
   }
 }
 

@@ -1,7 +1,8 @@
 // Spectral library and search: library files (DLB) with their index (LDJ)
 // and stamp (LCJ), the library reader, the external sort of index files, the
 // paged list screens with thumbnail preview, and the search with its scoring.
-// Sections: records; library files; index sort; list screens; search.
+// Sections: records; library files; index sort; list screens; library
+// maintenance; search.
 #pragma once
 
 #include <cstdint>
@@ -83,17 +84,55 @@ extern SortTraffic sort_traffic;
 // number of entries (or -1 to ask for a retry with "*.*").
 using ListingRoutine = int (*)(char* source);
 
+// first_highlight: the entry highlighted when the screen opens (its page is
+// shown first); beyond the last entry, the last one.
 char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_position,
                       int32_t& index_position, KeyCode& ending_key, char* source, int mode,
-                      const KeyBar& bar);
+                      const KeyBar& bar, int32_t first_highlight = 0);
 int pick_from_list(const char* source, int count, char (*first_texts)[22],
                    char (*second_texts)[22], const int32_t* positions, int mode,
-                   KeyCode& ending_key, const KeyBar& bar);
+                   KeyCode& ending_key, const KeyBar& bar, int first_current = 0);
 void draw_list_item(char (*texts_a)[22], char (*texts_b)[22], int mode, int entry, int position);
 KeyCode preview_item(const char* source, int position, int first_slot, int slot, const char* name,
                      int32_t entry_position);
 // refresh_library_index adapted to the listing routine's signature.
 int library_listing(char* source);
+
+// ---------------------------------------------------------------------------
+// Library maintenance
+// ---------------------------------------------------------------------------
+
+// The commands of the library contents screen. Each takes the library's
+// file name (current directory), the highlighted entry's entry position
+// and its index position (the offset of its comment_kind byte, entry start
+// + 19). Nothing is written unless the live record at exactly the entry
+// position carries the index entry's name; when it does not, the index is
+// out of date and the next opening rebuilds it.
+// 0 when the comment was written (or the user pressed Esc), -1 when not.
+int edit_library_comment(const char* library, int32_t entry_position, int32_t index_position);
+// 0 when the spectrum was deleted, -1 when not.
+int delete_library_spectrum(const char* library, int32_t entry_position, int32_t index_position);
+// 0, or -1 when the sorted index could not be put in place (the old one is
+// then kept).
+int sort_library_index(const char* library);
+// Rewrites the index without the entry at the index position. 0, or -1
+// (the old index is kept).
+int remove_index_entry(const char* library, int32_t index_position);
+// The library's current time word and the entry count + change into the
+// stamp. 0, or -1.
+int update_library_stamp(const char* library, int change);
+// Writes the record as a spectrum file the user names: JCAMP-DX for the
+// extensions DX, JDX and JCM, PE SP otherwise (the default extension). 0
+// when written, 1 when the user cancelled, -1 on failure.
+int extract_library_spectrum(const char* library, int32_t entry_position, int32_t index_position);
+// F4, F7, F8 and F10 of the library contents screen; other keys do nothing.
+void run_library_command(KeyCode key, const char* library, int32_t entry_position,
+                         int32_t index_position);
+// Enter on the library contents screen: loads the record into the slot when
+// it carries the entry's name. 0 loaded, -1 failed, -2 when the index was
+// out of date (the user is told and the next opening rebuilds it).
+int load_library_entry(int16_t high, int16_t low, int slot, const char* library,
+                       int32_t entry_position, const char* name);
 
 // ---------------------------------------------------------------------------
 // Search and scoring

@@ -10,6 +10,10 @@
 
 namespace {
 
+// index_records' failures besides -1 (not a library).
+constexpr int32_t INDEX_WRITE_FAILED = -3;
+constexpr int32_t LIBRARY_TOO_LARGE = -4;
+
 int32_t index_records(const char* name, int index_handle);
 int32_t refresh_index(const char* name);
 
@@ -48,11 +52,13 @@ int create_empty(const char* path, int mode) {
   return dos_open(path, mode);
 }
 
-void report_write_failure(const char* path) {
-  char message[129];
-  std::snprintf(message, sizeof message, "%s: %s", path, dos_error_text(dos_last_error()));
-  show_status(BLUE, LIGHTRED, message);
-  pause_seconds(1);
+// Whole entries in the index file.
+int32_t index_entries_in(const char* index) {
+  int handle = dos_open(index, DOS_READ);
+  if (handle < 0) return 0;
+  int32_t entries = dos_length(handle) / INDEX_ENTRY_SIZE;
+  dos_close(handle);
+  return entries;
 }
 
 // The index in record order, into an empty index file. -1 when the library
@@ -61,7 +67,7 @@ int rebuild_index(const char* name, const char* index) {
   int handle = create_empty(index, DOS_READWRITE);
   if (handle < 0) return -2;
   int count = index_records(name, handle);
-  dos_close(handle);
+  if (dos_close(handle) != 0 && count >= 0) count = INDEX_WRITE_FAILED;
   return count;
 }
 
@@ -108,6 +114,10 @@ int32_t index_records(const char* name, int index_handle) {
     if (handle >= 0) dos_close(handle);
     return -1;
   }
+  if (refuse_oversized_library(handle)) {
+    dos_close(handle);
+    return LIBRARY_TOO_LARGE;
+  }
   int32_t spare = static_cast<int32_t>(heap_free_bytes()) - 2500;
   int capacity = spare >= 2 * INDEX_ENTRY_SIZE ? memory_budget(spare / INDEX_ENTRY_SIZE, INDEX_ENTRY_SIZE) : -1;
   IndexEntry single{};
@@ -148,10 +158,7 @@ int32_t index_records(const char* name, int index_handle) {
   written = write_entries(index_handle, entries, buffered) && written;
   dos_close(handle);
   if (from_heap) heap_release(entries);
-  // A short index disagrees with the stamp's count, so the next opening
-  // rebuilds it.
-  (void)written;
-  return count;
+  return written ? count : INDEX_WRITE_FAILED;
 }
 
 int32_t refresh_index(const char* name) {
@@ -195,18 +202,32 @@ int32_t refresh_index(const char* name) {
     report_write_failure(index);
     return 0;
   }
-  if (count == -1) {
+  if (count == -1 || count == LIBRARY_TOO_LARGE) {
     dos_close(stamp);
     dos_delete(index);
     dos_delete(stamp_name);
-    show_status(BLUE, LIGHTRED, "Wrong library format");
-    pause_seconds(1);
+    if (count == -1) {
+      show_status(BLUE, LIGHTRED, "Wrong library format");
+      pause_seconds(1);
+    }
     return 0;
   }
+  if (count == INDEX_WRITE_FAILED) {
+    // No stamp, so the next opening builds the index again; this time the
+    // list offers the entries that reached the disk, and no blank places.
+    dos_close(stamp);
+    report_write_failure(index);
+    dos_delete(stamp_name);
+    return index_entries_in(index);
+  }
   IndexStamp fresh{found.time, static_cast<int16_t>(count)};
-  dos_seek(stamp, 0, DOS_SEEK_SET);
-  dos_write(stamp, &fresh, sizeof fresh);
-  dos_close(stamp);
+  bool stamped = dos_seek(stamp, 0, DOS_SEEK_SET) == 0 &&
+                 dos_write(stamp, &fresh, sizeof fresh) == static_cast<int>(sizeof fresh);
+  if (dos_close(stamp) != 0) stamped = false;
+  if (!stamped) {
+    report_write_failure(stamp_name);
+    dos_delete(stamp_name);
+  }
   offer_sort(index, base, name);
   return count;
 }

@@ -144,6 +144,10 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
     pause_seconds(1);
     return -1;
   }
+  if (refuse_oversized_library(handle)) {
+    dos_close(handle);
+    return -1;
+  }
   if (single != 0) {
     // The record of an entry position begins just before it; take it there
     // when it does. Only otherwise resynchronise from further back: that scan

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "formats/formats.h"
 #include "library/library.h"
+#include "library/library_records.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ bool load_preview(const char* source, int c, const char* name, int32_t entry_pos
   int16_t high = static_cast<int16_t>(std::trunc(ws.range_high));
   int16_t low = static_cast<int16_t>(std::trunc(ws.range_low));
   if (spectrum) return load_spectrum_file(high, low, c, name, ws.slots[c]) == 0;
+  // An entry whose record is not there (an index out of date) shows no
+  // other spectrum in its place.
+  if (!record_carries_name(source, entry_position, name)) return false;
   return read_library(high, low, c, source, entry_position, 1) != -1;
 }
 

@@ -82,7 +82,7 @@ void draw_list_item(char (*texts_a)[22], char (*texts_b)[22], int mode, int entr
 
 int pick_from_list(const char* source, int count, char (*first_texts)[22],
                    char (*second_texts)[22], const int32_t* positions, int mode,
-                   KeyCode& ending_key, const KeyBar& bar) {
+                   KeyCode& ending_key, const KeyBar& bar, int first_current) {
   SavedDrawing saved;
   const int max_x = layout.max_x;
   const int last = count;
@@ -99,11 +99,11 @@ int pick_from_list(const char* source, int count, char (*first_texts)[22],
   draw_key_bar(BLUE, LIGHTCYAN, 0, bar.key_count, bar);
   set_bk_colour(LIGHTGRAY);
 
-  int current = 0;
-  set_colour(RED);
-  draw_list_item(first_texts, second_texts, mode, 0, 0);
-  set_colour(BLUE);
-  for (int i = 1; i < last; ++i) draw_list_item(first_texts, second_texts, mode, i, i);
+  int current = first_current > 0 && first_current < last ? first_current : 0;
+  for (int i = 0; i < last; ++i) {
+    set_colour(i == current ? RED : BLUE);
+    draw_list_item(first_texts, second_texts, mode, i, i);
+  }
 
   for (;;) {
     KeyCode key = preview_item(source, current, ws.n_open, ws.n_open, names[current], positions[current]);
@@ -178,7 +178,7 @@ int pick_from_list(const char* source, int count, char (*first_texts)[22],
 
 char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_position,
                       int32_t& index_position, KeyCode& ending_key, char* source, int mode,
-                      const KeyBar& bar) {
+                      const KeyBar& bar, int32_t first_highlight) {
   ending_key = 0;
   show_status(LIGHTRED, LIGHTCYAN, "Working, please wait");
   int count = listing(source);
@@ -196,15 +196,24 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
   }
 
   const int capacity = layout.list_capacity < PAGE_ENTRIES ? layout.list_capacity : PAGE_ENTRIES;
-  int page = 0;
-  int position = 0;
+  if (first_highlight >= count) first_highlight = count - 1;
+  if (first_highlight < 0) first_highlight = 0;
+  int page = first_highlight / capacity;
+  int position = first_highlight % capacity;
   while (ending_key == 0 || ending_key == KEY_PGUP || ending_key == KEY_PGDN) {
     std::memset(page_buffer, 0, sizeof page_buffer);
     int first = page * capacity;
     int shown = (page + 1) * capacity > count ? count - first : capacity;
     dos_seek(handle, static_cast<int32_t>(first) * INDEX_ENTRY_SIZE, DOS_SEEK_SET);
     int got = dos_read(handle, page_buffer, static_cast<unsigned>(shown) * INDEX_ENTRY_SIZE);
-    (void)got;  // an index shorter than its count shows empty items
+    // An index shorter than its count: only the entries that are there.
+    if (got < shown * INDEX_ENTRY_SIZE) shown = got > 0 ? got / INDEX_ENTRY_SIZE : 0;
+    if (shown == 0) {
+      dos_close(handle);
+      std::strcpy(result, "ESC");
+      ending_key = KEY_ESC;
+      return result;
+    }
     for (int i = 0; i < shown; ++i) {
       const uint8_t* raw = reinterpret_cast<const uint8_t*>(&page_buffer[i]);
       copy_text(page_names[i], reinterpret_cast<const char*>(raw + 1), 18);
@@ -213,10 +222,12 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
     }
     if (mode == 0)
       position = pick_from_list(source, shown, page_names, page_descriptions, page_positions, mode,
-                                ending_key, bar);
+                                ending_key, bar, position);
     else
       position = pick_from_list(source, shown, page_descriptions, page_names, page_positions, mode,
-                                ending_key, bar);
+                                ending_key, bar, position);
+    // A new page starts on its first entry.
+    if (ending_key == KEY_PGUP || ending_key == KEY_PGDN) position = 0;
     if (ending_key == KEY_PGUP && page > 0) --page;
     if (ending_key == KEY_PGDN && (page + 1) * capacity < count) ++page;
   }

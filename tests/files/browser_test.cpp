@@ -195,7 +195,13 @@ TEST_F(BrowserTest, StaleLibraryEntryIsNotCountedAsLoaded) {
   dos_set_ftime(handle, time, date);
   dos_close(handle);
 
-  EXPECT_EQ(browse(go_to("LIB.DLB") + "key enter\nwait 0\nkey down\nwait 0\nkey enter\nwait 0\nkey esc\n"), "ESC");
+  // The second entry's record is gone: nothing is loaded, the screen opens
+  // again on the rebuilt index (N: no sort), which lists the one record left.
+  EXPECT_EQ(browse(go_to("LIB.DLB") +
+                   "key enter\nwait 0\nkey down\nwait 0\nkey enter\nwait 0\nkey n\nwait 0\n"
+                   "key esc\nwait 0\nkey esc\n"),
+            "ESC");
+  EXPECT_EQ(read_file("C:\\LIB.LDJ").size(), 42u);
 }
 
 }  // namespace
