@@ -115,18 +115,36 @@ void pause_seconds(int seconds);
 constexpr int HEAP_RESERVE = 1000;
 constexpr int NUMBER_LINE_SIZE = 80;
 
+// Reads a line as read_text_line (buffer: NUMBER_LINE_SIZE + 1 bytes) and
+// sets value to the number it starts with (0.0 for none); returns buffer.
 char* read_number_line(int handle, double& value, char* buffer);
+// Reads one line's printable bytes, at most max (buffer: max + 1 bytes);
+// returns how many were kept, or -1 for none (empty line, end of file).
 int read_text_line(int handle, char* buffer, int max);
+// The upper-cased extension of the last name in path (out: as long as
+// path); returns out, "" when there is none or for "..".
 char* get_extension(const char* path, char* out);
 // JCAMP-DX files are as often named .JDX or .JCM as .DX: the three count
-// alike wherever the program tests for a JCAMP file.
+// alike wherever the program tests for a JCAMP file. True for those three.
 bool is_jcamp_extension(const char* upper_extension);
+// 1 when the extension is SP or a JCAMP-DX one, else 0.
 int is_spectrum_file(const char* path);
+// 1 when the extension is DLB, else 0.
 int is_library_file(const char* path);
+// 1 when the extension is CAL (a sum or difference), else 0.
 int is_computed_result(const char* path);
+// The name up to its first '.' (out: as long as name); returns out.
 char* strip_extension(const char* name, char* out);
+// The part of path after its last backslash (out: as long as path; a
+// leading backslash is kept); returns out.
 char* file_name_of(char* out, const char* path);
+// Copies the string with its terminator (destination: strlen + 1 bytes);
+// returns the length copied.
 int copy_string(const char* source, char* destination);
 void copy_bytes(const void* source, void* destination, uint16_t count);
+// Seeks to the start and past count line feeds (or to the end); returns the
+// position reached.
 int32_t offset_after_lines(int handle, int count);
+// An element count below free-heap / size that leaves HEAP_RESERVE bytes
+// free, at most wanted; -1 when not even one element fits so.
 int memory_budget(int32_t wanted, int32_t size);
