@@ -130,7 +130,7 @@ void OrdinateDecoder::take_absolute(double value) {
     check_pending_ = false;
     return;
   }
-  values_.push_back(value);
+  queue(value);
 }
 
 void OrdinateDecoder::take_difference(double value) {
@@ -141,67 +141,98 @@ void OrdinateDecoder::take_difference(double value) {
   last_difference_ = value;
   last_ = (have_last_ ? last_ : 0.0) + value;
   have_last_ = true;
-  values_.push_back(last_);
+  queue(last_);
 }
 
 void OrdinateDecoder::take_duplicate(double count) {
   abscissa_pending_ = false;
   if (!have_last_ || !(count >= 2.0)) return;
   if (count > DUP_LIMIT) count = DUP_LIMIT;
-  for (long r = static_cast<long>(count) - 1; r > 0; --r) {
-    if (last_was_dif_) last_ += last_difference_;
-    values_.push_back(last_);
+  repeats_left_ = static_cast<int64_t>(count) - 1;
+  line_has_values_ = true;
+}
+
+bool OrdinateDecoder::next(double& ordinate) {
+  for (;;) {
+    double value;
+    if (repeats_left_ > 0) {
+      --repeats_left_;
+      if (last_was_dif_) last_ += last_difference_;
+      value = last_;
+    } else if (has_pending_) {
+      has_pending_ = false;
+      value = pending_;
+    } else {
+      if (!advance()) return false;
+      continue;
+    }
+    if (produced_ >= limit_) {  // more ordinates than the header allows
+      overflowed_ = true;
+      ended_ = true;
+      repeats_left_ = 0;
+      return false;
+    }
+    ++produced_;
+    ordinate = value;
+    return true;
   }
 }
 
-bool OrdinateDecoder::decode_line() {
-  values_.clear();
-  at_ = 0;
+bool OrdinateDecoder::start_line() {
+  if (in_line_) {
+    // After a line that ends in a difference, the next line opens with the
+    // check value. Lines without ordinates change nothing.
+    if (line_has_values_) check_pending_ = line_in_dif_;
+    line_in_dif_ = false;
+    in_line_ = false;
+  }
   if (ended_) return false;
   if (!in_.read_whole_line(line_, LINE_LIMIT)) {
     ended_ = true;
     return false;
   }
-  const char* p = line_.data();
-  const char* end = p + line_.size();
-  if (line_.size() >= 2 && p[0] == '#' && p[1] == '#') {  // the end label or a next block
+  if (line_.size() >= 2 && line_[0] == '#' && line_[1] == '#') {  // the end label or a next block
     ended_ = true;
     return false;
   }
+  in_line_ = true;
+  pos_ = 0;
+  line_has_values_ = false;
   abscissa_pending_ = true;
-  while (p < end) {
-    char c = *p;
-    if (is_digit(c) || c == '.' || c == '+' || c == '-') {
-      bool negative = c == '-';
-      if (c == '+' || c == '-') ++p;
-      bool has_digits = false;
-      double v = read_value(p, end, negative, -1, true, has_digits);
-      if (has_digits) take_absolute(v);  // else a lone sign or point
-      continue;
-    }
-    if (is_sqz(c) || is_dif(c) || is_dup(c)) {
-      ++p;
-      int sign = 1;
-      int digit = 0;
-      compressed_digit(c, sign, digit);
-      bool has_digits = false;
-      double v = read_value(p, end, sign < 0, digit, false, has_digits);
-      if (is_sqz(c)) take_absolute(v);
-      else if (is_dif(c)) take_difference(v);
-      else take_duplicate(v);
-      continue;
-    }
-    if (c == '?') {
-      take_absolute(std::numeric_limits<double>::quiet_NaN());
-    } else if (c == '$' && p + 1 < end && p[1] == '$') {
-      break;  // a comment to the end of the line
-    }
+  return true;
+}
+
+bool OrdinateDecoder::advance() {
+  if (!in_line_ || pos_ >= line_.size()) return start_line();
+  const char* const begin = line_.data();
+  const char* const end = begin + line_.size();
+  const char* p = begin + pos_;
+  const char c = *p;
+  if (is_digit(c) || c == '.' || c == '+' || c == '-') {
+    bool negative = c == '-';
+    if (c == '+' || c == '-') ++p;
+    bool has_digits = false;
+    double v = read_value(p, end, negative, -1, true, has_digits);
+    if (has_digits) take_absolute(v);  // else a lone sign or point
+  } else if (is_sqz(c) || is_dif(c) || is_dup(c)) {
+    ++p;
+    int sign = 1;
+    int digit = 0;
+    compressed_digit(c, sign, digit);
+    bool has_digits = false;
+    double v = read_value(p, end, sign < 0, digit, false, has_digits);
+    if (is_sqz(c)) take_absolute(v);
+    else if (is_dif(c)) take_difference(v);
+    else take_duplicate(v);
+  } else if (c == '?') {
+    take_absolute(std::numeric_limits<double>::quiet_NaN());
+    ++p;
+  } else if (c == '$' && p + 1 < end && p[1] == '$') {
+    p = end;  // a comment to the end of the line
+  } else {
     ++p;
   }
-  // After a line that ends in a difference, the next line opens with the
-  // check value. Lines without ordinates change nothing.
-  if (!values_.empty()) check_pending_ = line_in_dif_;
-  line_in_dif_ = false;
+  pos_ = static_cast<size_t>(p - begin);
   return true;
 }
 

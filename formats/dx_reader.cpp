@@ -1,11 +1,13 @@
 // The JCAMP-DX reader: type check and title, the labelled header, and the
 // ordinate table (decoded by asdf_decoder.cpp) cut to the window, thinned
 // and scaled into a slot the way the PE SP reader fills it.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "formats/internal.h"
 
@@ -15,11 +17,14 @@ namespace {
 
 constexpr const char* NOT_A_SPECTRA = "Not a spectra";
 constexpr int LINE_SIZE = 80;
-// Beyond this many ordinates a table is not a spectrum (runaway repeats).
-constexpr int64_t ORDINATE_LIMIT = 50000000;
+
+// What the abscissae and the header say the spectrum is.
+enum class Kind { INFRARED, MICROMETRES, OTHER };
 
 struct DxHeader {
   bool absorbance = false;
+  Kind kind = Kind::INFRARED;
+  std::string not_infrared;      // why the file is no infrared spectrum
   double factor = 1.0;           // no YFACTOR: the ordinates as written
   bool has_first = false, has_last = false, has_delta = false, has_max = false, has_min = false;
   double first_x = 0, last_x = 0, delta = 0, max_y = 0, min_y = 0;
@@ -77,8 +82,46 @@ bool is_absorbance_unit(const char* value) {
   return false;
 }
 
+// Spectra of other methods that share the format: they are not drawn on a
+// wavenumber axis.
+void check_data_type(const char* value, DxHeader& h) {
+  char key[LINE_SIZE + 1];
+  unit_key(value, key, sizeof key);
+  if (std::strstr(key, "INFRARED") != nullptr) return;
+  static const char* const STARTS[] = {"NMR", "MASS", "UV", "VIS", "ULTRAVIOLET"};
+  static const char* const INSIDE[] = {"NMR", "MASSSPEC", "UV/VIS", "UV-VIS"};
+  bool other = false;
+  for (const char* m : STARTS) other = other || std::strncmp(key, m, std::strlen(m)) == 0;
+  for (const char* m : INSIDE) other = other || std::strstr(key, m) != nullptr;
+  if (!other) return;
+  h.kind = Kind::OTHER;
+  h.not_infrared = std::string("Not an infrared spectrum: data type ") + value;
+}
+
+void check_x_units(const char* value, DxHeader& h) {
+  char key[LINE_SIZE + 1];
+  unit_key(value, key, sizeof key);
+  static const char* const MICROMETRES[] = {"MICROMETERS", "MICROMETRES", "MICRONS", "MICROMETER", "UM"};
+  for (const char* m : MICROMETRES) {
+    if (std::strcmp(key, m) == 0) {
+      if (h.kind != Kind::OTHER) h.kind = Kind::MICROMETRES;
+      return;
+    }
+  }
+  static const char* const OTHER_UNITS[] = {"HZ", "PPM", "NANOMETERS", "NANOMETRES", "NM", "M/Z"};
+  for (const char* u : OTHER_UNITS) {
+    if (std::strcmp(key, u) == 0) {
+      h.kind = Kind::OTHER;
+      h.not_infrared = std::string("Not an infrared spectrum: x units ") + value;
+      return;
+    }
+  }
+}
+
 void apply_label(const char* line, DxHeader& h) {
   const char* value = label_value(line);
+  if (has_label(line, "##DATA TYPE") || has_label(line, "##DATATYPE")) check_data_type(value, h);
+  if (has_label(line, "##XUNITS")) check_x_units(value, h);
   if (has_label(line, "##YUNITS")) h.absorbance = is_absorbance_unit(value);
   if (has_label(line, "##YFACTOR") && !number_value(value, h.factor)) h.factor = 1.0;
   if (has_label(line, "##FIRSTX")) h.has_first = number_value(value, h.first_x);
@@ -110,16 +153,72 @@ void read_header(ByteReader& in, DxHeader& h) {
 
 }  // namespace
 
+namespace {
+
+// The abscissae of the table: FIRSTX and LASTX, with NPOINTS as the count
+// where it agrees with DELTAX (DELTAX is often printed with a few digits
+// only, NPOINTS is exact), else the count DELTAX gives. False when the
+// header names no axis.
+bool header_axis(const DxHeader& h, Abscissae& axis) {
+  if (!h.has_table || !h.has_first || !h.has_last) return false;
+  const int64_t by_delta = h.has_delta ? ordinates_between(h.first_x, h.last_x, h.delta) : 0;
+  int64_t count = by_delta;
+  if (h.n_points >= 2) {
+    const int64_t tolerance = std::max<int64_t>(2, by_delta / 100);
+    if (by_delta == 0 || std::llabs(h.n_points - by_delta) <= tolerance) count = h.n_points;
+  }
+  if (count < 1) return false;
+  axis.first_x = h.first_x;
+  axis.last_x = h.last_x;
+  axis.count = count;
+  axis.micrometres = h.kind == Kind::MICROMETRES;
+  return true;
+}
+
+// A table may hold a few ordinates more than its header counts (a last
+// line written whole); far more is a table that contradicts its header.
+int64_t ordinate_limit(int64_t count) { return count + count / 100 + 16; }
+
+// A table whose header promises a few ordinates more than it holds (a
+// count rounded up): a shortfall within one ordinate per thousand keeps the
+// samples read, and the window ends at the last of them. A table that ends
+// well before the window still fails.
+bool accept_short_table(const WindowPlan& plan, int taken, int missing) {
+  const int64_t through = plan.highest_index() + 1;
+  const int64_t rounding = through / 1000 > 1 ? through / 1000 : 1;
+  return taken >= 2 && int64_t{missing} * plan.k <= rounding;
+}
+
+// Checks line 1 and reads the header; the title is the value of line 1.
+bool open_dx(ByteReader& in, std::string& title, DxHeader& h) {
+  char line[LINE_SIZE + 1] = {};
+  in.read_line(line, LINE_SIZE);
+  if (!is_jcamp_first_line(line)) return false;
+  title = label_value(line);
+  read_header(in, h);
+  return true;
+}
+
+}  // namespace
+
 int32_t check_dx_file(const char* path, char* text) {
   DosFile file(dos_open(path, DOS_READ));
   if (!file.is_open()) {
     report(1, 12, dos_error_text(dos_last_error()));
     return -1;
   }
+  ByteReader in(file.handle());
   char line[LINE_SIZE + 1] = {};
-  read_text_line(file.handle(), line, LINE_SIZE);
-  int32_t position = dos_tell(file.handle());
+  in.read_line(line, LINE_SIZE);
+  const int32_t position = static_cast<int32_t>(in.position());
   if (!is_jcamp_first_line(line)) {
+    std::strcpy(text, NOT_A_SPECTRA);
+    return -1;
+  }
+  // NMR, mass and UV/VIS spectra share the format; they are no spectra here.
+  DxHeader h;
+  read_header(in, h);
+  if (h.kind == Kind::OTHER) {
     std::strcpy(text, NOT_A_SPECTRA);
     return -1;
   }
@@ -127,25 +226,13 @@ int32_t check_dx_file(const char* path, char* text) {
   return position;
 }
 
-// Real files round ##DELTAX to a few digits (NIST: 0.2410 for a spacing of
-// 0.24106), so a window reaching the far end of the table asks for a few
-// ordinates more than the table holds. The error grows with the distance
-// from the table's start; a shortfall within one ordinate per thousand is
-// that rounding, not a broken file, and the window then ends at the last
-// ordinate read. A table that ends well before the window still fails.
-static bool accept_short_table(WindowPlan& plan, int samples_read) {
-  const int32_t missing = (plan.n_samples - samples_read) * plan.k;
-  const int32_t through = plan.skip + plan.n;
-  const int32_t rounding = through / 1000 > 1 ? through / 1000 : 1;
-  if (samples_read < 2 || missing > rounding) return false;
-  const float span = plan.x_high - plan.x_low;
-  const float covered = span * static_cast<float>(samples_read) / static_cast<float>(plan.n_samples);
-  if (plan.ascending)
-    plan.x_high = plan.x_low + covered;
-  else
-    plan.x_low = plan.x_high - covered;
-  plan.n_samples = static_cast<int16_t>(samples_read);
-  return true;
+bool is_other_spectroscopy_file(const char* path) {
+  DosFile file(dos_open(path, DOS_READ));
+  if (!file.is_open()) return false;
+  ByteReader in(file.handle());
+  std::string title;
+  DxHeader h;
+  return open_dx(in, title, h) && h.kind == Kind::OTHER;
 }
 
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
@@ -154,53 +241,55 @@ int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, cons
   DosFile file(dos_open(path, DOS_READ));
   if (!file.is_open()) return -1;
   ByteReader in(file.handle());
-  char line[LINE_SIZE + 1] = {};
-  in.read_line(line, LINE_SIZE);
-  if (!is_jcamp_first_line(line)) return -1;
-  set_title(slot, label_value(line), path);
-
+  std::string title;
   DxHeader h;
-  read_header(in, h);
-  if (!h.has_table || !h.has_first || !h.has_last) return -1;
-  double d = h.delta;
-  if (!h.has_delta) {
-    if (h.n_points < 2) return -1;
-    d = (h.last_x - h.first_x) / static_cast<double>(h.n_points - 1);
-  }
-  WindowPlan plan{};
-  if (!plan_window(static_cast<float>(h.first_x), static_cast<float>(h.last_x), d, range_high,
-                   range_low, plan))
+  if (!open_dx(in, title, h)) return -1;
+  set_title(slot, title.c_str(), path);
+  if (h.kind == Kind::OTHER) {
+    report(1, 12, h.not_infrared.c_str());
+    pause_seconds(1);
     return -1;
+  }
+  Abscissae axis{};
+  if (!header_axis(h, axis)) return -1;
+  WindowPlan plan{};
+  if (!plan_window(axis, range_high, range_low, true, plan)) return -1;
+
+  // The samples in the order their ordinates come in the file.
+  int order[MAX_SAMPLES];
+  for (int i = 0; i < plan.n_samples; ++i) order[i] = plan.ascending ? plan.n_samples - 1 - i : i;
 
   const Conversion conversion = conversion_for(h.absorbance);
   const bool need_extremes = !h.has_min || !h.has_max;
   double data_min = std::numeric_limits<double>::infinity();
   double data_max = -std::numeric_limits<double>::infinity();
   double kept[MAX_SAMPLES];
-  int i = 0;
-  OrdinateDecoder decoder(in);
+  int taken = 0;
+  OrdinateDecoder decoder(in, ordinate_limit(axis.count));
   double ordinate = 0.0;
-  for (int64_t j = 0; j < ORDINATE_LIMIT; ++j) {
-    if (i >= plan.n_samples && !need_extremes) break;
+  for (int64_t j = 0;; ++j) {
+    if (taken >= plan.n_samples && !need_extremes) break;
     if (!decoder.next(ordinate)) break;
-    double y = ordinate * h.factor;
+    const double y = ordinate * h.factor;
     if (need_extremes) {
       if (y < data_min) data_min = y;
       if (y > data_max) data_max = y;
     }
-    if (i < plan.n_samples && j >= plan.skip && j % plan.k == 0) {
+    while (taken < plan.n_samples && plan.index[order[taken]] == j) {
       double v = y;
       if (v <= 1e-5) v = 1e-5;
-      kept[i++] = convert_ordinate(v, conversion);
+      kept[order[taken++]] = convert_ordinate(v, conversion);
     }
   }
-  if (i < plan.n_samples && !accept_short_table(plan, i)) return -1;  // the table ends first
+  if (decoder.overflowed()) return -1;  // more ordinates than the header counts
+  const int missing = plan.n_samples - taken;
+  if (missing > 0 && !accept_short_table(plan, taken, missing)) return -1;  // the table ends first
 
   const SampleScale scale = header_scale(h.has_min ? h.min_y : data_min,
                                          h.has_max ? h.max_y : data_max, conversion);
-  uint16_t samples[MAX_SAMPLES];
-  for (int s = 0; s < plan.n_samples; ++s)
-    samples[plan.ascending ? plan.n_samples - 1 - s : s] = to_sample(kept[s], scale);
+  uint16_t samples[MAX_SAMPLES] = {};
+  for (int t = 0; t < taken; ++t) samples[order[t]] = to_sample(kept[order[t]], scale);
+  drop_missing_samples(plan, missing, samples);
   fill_slot(slot, samples, plan);
   return 0;
 }

@@ -38,6 +38,10 @@ int write_sp_file(const char* path, const SpFileContents& contents);
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot);
 int32_t check_dx_file(const char* path, char* text);
+// True for a JCAMP-DX file of another method (NMR, mass, UV/VIS spectra, or
+// abscissae in Hz, ppm, nanometres, m/z): the reader refuses it with a
+// message and the type check calls it no spectrum.
+bool is_other_spectroscopy_file(const char* path);
 
 // What the writer puts into a JCAMP-DX 4.24 file: the title, the ordinate
 // unit, the abscissae of the first and the last ordinate (equally spaced

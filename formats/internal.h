@@ -55,8 +55,8 @@ class ByteReader {
     return refill() ? buffer_[pos_] : -1;
   }
   // One text line by the header rules: printable bytes 0x20..0x7E kept, the
-  // line ends after a line feed, at the end of the file, or once max
-  // characters are kept. Result: characters kept, or -1 when none.
+  // line ends after a line feed, a carriage return (alone or before a line
+  // feed), at the end of the file, or once max characters are kept. Result: characters kept, or -1 when none.
   // cut is set when the line stopped at max before its line feed.
   int read_line(char* out, int max, bool* cut = nullptr);
   // Skips to just after the next line feed.
@@ -66,9 +66,13 @@ class ByteReader {
   // False at the end of the file when no byte was left.
   bool read_whole_line(std::string& out, size_t max_bytes);
   bool at_end() { return peek() < 0; }
+  // Bytes taken from the file so far: the file position of the next byte.
+  int64_t position() const { return consumed_before_ - (len_ - pos_); }
 
  private:
   bool refill();
+  void end_line_after_cr();
+  int64_t consumed_before_ = 0;
   int handle_;
   uint8_t buffer_[2048];
   int len_ = 0;
@@ -91,21 +95,53 @@ void report(int text_colour, int fill_colour, const char* text);
 // Window and thinning
 // ---------------------------------------------------------------------------
 
-struct WindowPlan {
-  float x_high;        // window actually covered
-  float x_low;
-  bool ascending;      // the file runs from low to high wavenumber
-  int32_t skip;        // ordinates before the first one inside the window
-  int32_t n;           // ordinates inside the window
-  int32_t k;           // thinning step
-  int16_t n_samples;   // n / k, at most MAX_SAMPLES
+// Where the ordinates of a file lie: count of them evenly spaced from the
+// abscissa of the first to that of the last, in cm-1 or in micrometres.
+struct Abscissae {
+  double first_x;
+  double last_x;
+  int64_t count;
+  bool micrometres = false;
 };
 
-// first_x/last_x: abscissae of the first and the last stored ordinate;
-// d: the increment (its magnitude is used). Fails (false) when d is zero or
-// not a number, or the window and the data do not overlap.
-bool plan_window(float first_x, float last_x, double d, int16_t range_high, int16_t range_low,
+// The ordinates a slot keeps and where it draws them. Sample i comes from
+// the file's ordinate index[i] (0 = the first ordinate in the file) and is
+// drawn at x_high - i * (x_high - x_low) / n_samples, the wavenumber of
+// that ordinate: x_high is the wavenumber of sample 0 and x_low lies one
+// thinned step beyond the last sample, as a library record's limits do.
+// Both directions of a file keep the same ordinates: the thinning counts
+// from the high-wavenumber end, so a file and its reversed twin give the
+// same slot.
+struct WindowPlan {
+  float x_high;
+  float x_low;
+  bool ascending;      // index[] falls as i rises (the file runs from low to high wavenumber)
+  int32_t k;           // thinning step
+  int16_t n_samples;   // at most MAX_SAMPLES
+  int64_t index[MAX_SAMPLES];
+  int64_t lowest_index() const { return ascending ? index[n_samples - 1] : index[0]; }
+  int64_t highest_index() const { return ascending ? index[0] : index[n_samples - 1]; }
+};
+
+// The whole number of ordinates between two abscissae at increment d, as a
+// table holds them: round(|last - first| / |d|) + 1; 0 when d is no
+// increment.
+int64_t ordinates_between(double first_x, double last_x, double d);
+
+// Cuts the file to the window (whole wavenumbers) and thins it to at most
+// MAX_SAMPLES samples. align_to_k: the kept ordinates are those whose count
+// from the high end is a multiple of k (the JCAMP-DX rule); otherwise every
+// k-th from the first one in the window (the PE SP rule). A micrometre file
+// gets samples evenly spaced in wavenumber, each from the ordinate nearest
+// to it. Fails (false) when the abscissae are no axis or the window and the
+// data do not overlap.
+bool plan_window(const Abscissae& axis, int16_t range_high, int16_t range_low, bool align_to_k,
                  WindowPlan& plan);
+
+// A table that ended before the plan's last `missing` ordinates (in file
+// order): the plan keeps the samples it has, the window ends at the last
+// one read.
+void drop_missing_samples(WindowPlan& plan, int missing, uint16_t* samples);
 
 // ---------------------------------------------------------------------------
 // Ordinates and samples
@@ -149,29 +185,42 @@ void set_title(SpectrumSlot& slot, const char* title, const char* path);
 // first value of every line is its abscissa and is passed over; "$$" starts
 // a comment to the end of the line; a line beginning with "##" (the end
 // label, a next block) ends the table, as does the end of the file.
+//
+// Values are decoded one at a time as they are asked for, a repeat count
+// included, so that the work and the memory follow the ordinates the reader
+// uses, not what a line claims. A table holding more than `limit` ordinates
+// contradicts its header: the decoder stops there and says so (overflowed).
 class OrdinateDecoder {
  public:
-  explicit OrdinateDecoder(ByteReader& in) : in_(in) {}
+  explicit OrdinateDecoder(ByteReader& in, int64_t limit = INT64_MAX) : in_(in), limit_(limit) {}
   // Next ordinate as written in the file (before YFACTOR): true, or false
   // at the end of the table. A missing value "?" gives NaN.
-  bool next(double& ordinate) {
-    while (at_ == values_.size()) {
-      if (!decode_line()) return false;
-    }
-    ordinate = values_[at_++];
-    return true;
-  }
+  bool next(double& ordinate);
+  bool overflowed() const { return overflowed_; }
 
  private:
-  bool decode_line();
+  bool advance();      // one token, or the start of the next line; false at the end
+  bool start_line();
   void take_absolute(double value);
   void take_difference(double value);
   void take_duplicate(double count);
+  void queue(double value) {
+    pending_ = value;
+    has_pending_ = true;
+    line_has_values_ = true;
+  }
 
   ByteReader& in_;
+  int64_t limit_;
+  int64_t produced_ = 0;
+  bool overflowed_ = false;
   std::string line_;
-  std::vector<double> values_;     // ordinates of the current line
-  size_t at_ = 0;
+  size_t pos_ = 0;
+  bool in_line_ = false;
+  bool line_has_values_ = false;
+  bool has_pending_ = false;
+  double pending_ = 0.0;
+  int64_t repeats_left_ = 0;       // values still owed by a DUP
   bool ended_ = false;
   bool abscissa_pending_ = true;   // the next value of this line is its abscissa
   bool check_pending_ = false;     // the next absolute value repeats the last ordinate

@@ -36,7 +36,14 @@ bool ByteReader::refill() {
   }
   len_ = got;
   pos_ = 0;
+  consumed_before_ += got;
   return true;
+}
+
+// A line ends at a line feed, at a carriage return alone (old Macintosh
+// files), or at the pair CR LF, which counts as one end.
+void ByteReader::end_line_after_cr() {
+  if (peek() == '\n') next();
 }
 
 int ByteReader::read_line(char* out, int max, bool* cut) {
@@ -49,6 +56,10 @@ int ByteReader::read_line(char* out, int max, bool* cut) {
     }
     int c = next();
     if (c < 0 || c == '\n') break;
+    if (c == '\r') {
+      end_line_after_cr();
+      break;
+    }
     if (c >= 0x20 && c <= 0x7E) out[kept++] = static_cast<char>(c);
   }
   out[kept] = '\0';
@@ -57,6 +68,10 @@ int ByteReader::read_line(char* out, int max, bool* cut) {
 
 void ByteReader::skip_rest_of_line() {
   for (int c = next(); c >= 0 && c != '\n'; c = next()) {
+    if (c == '\r') {
+      end_line_after_cr();
+      return;
+    }
   }
 }
 
@@ -67,15 +82,16 @@ bool ByteReader::read_whole_line(std::string& out, size_t max_bytes) {
     if (pos_ == len_ && !refill()) return any;
     any = true;
     const uint8_t* start = buffer_ + pos_;
-    size_t available = static_cast<size_t>(len_ - pos_);
-    const void* feed = std::memchr(start, '\n', available);
-    size_t take = feed != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - start)
-                                  : available;
+    const uint8_t* stop = start + (len_ - pos_);
+    const uint8_t* feed = start;
+    while (feed < stop && *feed != '\n' && *feed != '\r') ++feed;
+    size_t take = static_cast<size_t>(feed - start);
     if (out.size() < max_bytes)
       out.append(reinterpret_cast<const char*>(start), std::min(take, max_bytes - out.size()));
     pos_ += static_cast<int>(take);
-    if (feed != nullptr) {
+    if (feed != stop) {
       ++pos_;
+      if (*feed == '\r') end_line_after_cr();
       return true;
     }
   }
@@ -98,48 +114,119 @@ void report(int text_colour, int fill_colour, const char* text) {
   show_status(text_colour, fill_colour, text);
 }
 
-bool plan_window(float first_x, float last_x, double d, int16_t range_high, int16_t range_low,
-                 WindowPlan& plan) {
+int64_t ordinates_between(double first_x, double last_x, double d) {
   d = std::fabs(d);
-  if (!(d > 0.0) || !std::isfinite(d)) return false;
-  float x_high = first_x;
-  float x_low = last_x;
-  bool ascending = false;
-  if (x_low > x_high) {
-    float t = x_low;
-    x_low = x_high;
-    x_high = t;
-    ascending = true;
-  }
-  if (!(range_high >= x_low && range_low <= x_high)) return false;  // beside the data
+  if (!(d > 0.0) || !std::isfinite(d)) return 0;
+  const double gaps = std::round(std::fabs(last_x - first_x) / d);
+  if (!(gaps < MAX_COUNT)) return 0;
+  return static_cast<int64_t>(gaps) + 1;
+}
 
-  double skip = 0.0;
-  if (!ascending) {
-    if (range_high < x_high) {
-      skip = std::fabs(std::trunc((x_high - range_high) / d));
-      x_high = range_high;
-    }
-    if (range_low > x_low) x_low = range_low;
-  } else {
-    if (range_low > x_low) {
-      skip = std::fabs(std::trunc((range_low - x_low) / d));
-      x_low = range_low;
-    }
-    if (range_high < x_high) x_high = range_high;
-  }
-  if (x_high < x_low) return false;  // a window upside down
-  double n = std::fabs(std::trunc((x_high - x_low) / d)) + 1.0;
+namespace {
+
+// Smallest k with n / k <= MAX_SAMPLES.
+int32_t thinning_step(int64_t n) { return static_cast<int32_t>(n / (MAX_SAMPLES + 1) + 1); }
+
+// Evenly spaced in cm-1: ordinate h counted from the high end lies at
+// high - h * d.
+bool plan_wavenumbers(const Abscissae& axis, int16_t range_high, int16_t range_low, bool align_to_k,
+                      WindowPlan& plan) {
+  const double high = std::max(axis.first_x, axis.last_x);
+  const double low = std::min(axis.first_x, axis.last_x);
+  const int64_t count = axis.count;
+  const double d = count > 1 ? (high - low) / static_cast<double>(count - 1) : 1.0;
+  if (!(d > 0.0) || !std::isfinite(d)) return false;
+  if (!(range_high >= low && range_low <= high)) return false;  // beside the data
+  const double top = std::min<double>(range_high, high);
+  const double bottom = std::max<double>(range_low, low);
+  if (top < bottom) return false;  // a window upside down
+  const double skip = range_high < high ? std::trunc((high - range_high) / d) : 0.0;
+  const double n = std::trunc((top - bottom) / d) + 1.0;
   if (!(skip + n < MAX_COUNT)) return false;
 
-  plan.x_high = x_high;
-  plan.x_low = x_low;
-  plan.ascending = ascending;
-  plan.skip = static_cast<int32_t>(skip);
-  plan.n = static_cast<int32_t>(n);
-  // Smallest k with n / k <= MAX_SAMPLES.
-  plan.k = plan.n / (MAX_SAMPLES + 1) + 1;
-  plan.n_samples = static_cast<int16_t>(plan.n / plan.k);
+  const int32_t k = thinning_step(static_cast<int64_t>(n));
+  int64_t first = static_cast<int64_t>(skip);
+  if (align_to_k) first = (first + k - 1) / k * k;
+  int64_t samples = static_cast<int64_t>(n) / k;
+  // Never past the end of the table.
+  while (samples > 0 && first + (samples - 1) * k > count - 1) --samples;
+  if (samples < 1) return false;
+
+  plan.ascending = axis.first_x < axis.last_x;
+  plan.k = k;
+  plan.n_samples = static_cast<int16_t>(samples);
+  for (int i = 0; i < plan.n_samples; ++i) {
+    const int64_t h = first + int64_t{i} * k;
+    plan.index[i] = plan.ascending ? count - 1 - h : h;
+  }
+  const double x_high = high - static_cast<double>(first) * d;
+  plan.x_high = static_cast<float>(x_high);
+  plan.x_low = static_cast<float>(x_high - static_cast<double>(samples) * k * d);
   return true;
+}
+
+// Evenly spaced in micrometres: the samples are spaced evenly in cm-1 over
+// the window, each taken from the ordinate nearest to its wavenumber.
+bool plan_micrometres(const Abscissae& axis, int16_t range_high, int16_t range_low,
+                      WindowPlan& plan) {
+  if (!(axis.first_x > 0.0) || !(axis.last_x > 0.0) || axis.count < 2) return false;
+  const double step_um = (axis.last_x - axis.first_x) / static_cast<double>(axis.count - 1);
+  if (!(step_um != 0.0) || !std::isfinite(step_um)) return false;
+  const double high = 10000.0 / std::min(axis.first_x, axis.last_x);
+  const double low = 10000.0 / std::max(axis.first_x, axis.last_x);
+  if (!(range_high >= low && range_low <= high)) return false;
+  const double top = std::min<double>(range_high, high);
+  const double bottom = std::max<double>(range_low, low);
+  if (top < bottom) return false;
+  // Index of the ordinate at a wavenumber, and the ordinates in the window.
+  auto index_at = [&](double w) { return (10000.0 / w - axis.first_x) / step_um; };
+  const double a = index_at(top), b = index_at(bottom);
+  const double n = std::floor(std::max(a, b)) - std::ceil(std::min(a, b)) + 1.0;
+  if (!(n >= 1.0) || !(n < MAX_COUNT)) return false;
+  const int32_t k = thinning_step(static_cast<int64_t>(n));
+  const int64_t samples = std::max<int64_t>(1, static_cast<int64_t>(n) / k);
+  const double spacing = samples > 1 ? (top - bottom) / static_cast<double>(samples - 1) : 1.0;
+
+  plan.ascending = step_um < 0.0;  // falling micrometres: rising wavenumbers
+  plan.k = k;
+  plan.n_samples = static_cast<int16_t>(samples);
+  // Counted from the shortest wavelength, so that a file and its reversed
+  // twin take the same ordinates.
+  const double shortest = std::min(axis.first_x, axis.last_x);
+  const double gap = std::fabs(step_um);
+  for (int i = 0; i < plan.n_samples; ++i) {
+    const double h = std::round((10000.0 / (top - i * spacing) - shortest) / gap);
+    const int64_t from_short = std::clamp<int64_t>(static_cast<int64_t>(h), 0, axis.count - 1);
+    plan.index[i] = plan.ascending ? axis.count - 1 - from_short : from_short;
+  }
+  plan.x_high = static_cast<float>(top);
+  plan.x_low = static_cast<float>(top - static_cast<double>(samples) * spacing);
+  return true;
+}
+
+}  // namespace
+
+bool plan_window(const Abscissae& axis, int16_t range_high, int16_t range_low, bool align_to_k,
+                 WindowPlan& plan) {
+  if (axis.count < 1 || !std::isfinite(axis.first_x) || !std::isfinite(axis.last_x)) return false;
+  if (axis.micrometres) return plan_micrometres(axis, range_high, range_low, plan);
+  return plan_wavenumbers(axis, range_high, range_low, align_to_k, plan);
+}
+
+void drop_missing_samples(WindowPlan& plan, int missing, uint16_t* samples) {
+  if (missing <= 0) return;
+  const float step = (plan.x_high - plan.x_low) / static_cast<float>(plan.n_samples);
+  const int kept = plan.n_samples - missing;
+  if (plan.ascending) {
+    // The missing ordinates are the highest wavenumbers: samples 0 .. missing-1.
+    for (int i = 0; i < kept; ++i) {
+      samples[i] = samples[i + missing];
+      plan.index[i] = plan.index[i + missing];
+    }
+    plan.x_high -= static_cast<float>(missing) * step;
+  }
+  plan.n_samples = static_cast<int16_t>(kept);
+  plan.x_low = plan.x_high - static_cast<float>(kept) * step;
 }
 
 Conversion conversion_for(bool absorbance_file) {

@@ -126,13 +126,15 @@ int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, cons
   SpHeader h{};
   if (!read_header(handle, h)) return -1;
 
+  Abscissae axis{h.first_x, h.end_x, ordinates_between(h.first_x, h.end_x, h.increment)};
   WindowPlan plan{};
-  if (!plan_window(static_cast<float>(h.first_x), static_cast<float>(h.end_x), h.increment,
-                   range_high, range_low, plan))
-    return -1;
-  // The data block must hold every ordinate the window asks for.
-  const int64_t end = static_cast<int64_t>(h.data_start) + 4 * (int64_t{plan.skip} + plan.n);
-  if (end > dos_length(handle)) return -1;
+  if (!plan_window(axis, range_high, range_low, false, plan)) return -1;
+  // The data block must hold every ordinate its abscissae call for: the
+  // positions of an ascending file are counted from its far end.
+  if (int64_t{h.data_start} + 4 * axis.count > dos_length(handle)) return -1;
+  const int64_t from = plan.lowest_index();
+  const int64_t through = plan.highest_index() + 1;
+  const int64_t end = int64_t{h.data_start} + 4 * through;
 
   int cap = memory_budget(BUFFER_WANTED, 4);
   if (cap < 1) {
@@ -140,7 +142,7 @@ int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, cons
     pause_seconds(1);
     return -1;
   }
-  if (cap > plan.n) cap = plan.n;
+  if (cap > through - from) cap = static_cast<int>(through - from);
   HeapBlock buffer(static_cast<unsigned>(cap) * 4);
   if (buffer.block == nullptr) {
     report(12, 9, "Not enough memory to allocate spectrum");
@@ -152,25 +154,29 @@ int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, cons
   const Conversion conversion = conversion_for(h.absorbance);
   const SampleScale scale = header_scale(h.header_min, h.header_max, conversion);
 
-  int64_t position = int64_t{h.data_start} + 4 * int64_t{plan.skip};
+  // The samples in the order their ordinates come in the file.
+  int order[MAX_SAMPLES];
+  for (int i = 0; i < plan.n_samples; ++i) order[i] = plan.ascending ? plan.n_samples - 1 - i : i;
+  int64_t position = int64_t{h.data_start} + 4 * from;
   if (dos_seek(handle, static_cast<int32_t>(position), DOS_SEEK_SET) < 0) return -1;
   uint16_t samples[MAX_SAMPLES];
-  int i = 0;
-  while (i < plan.n_samples) {
+  int taken = 0;
+  for (int64_t block_first = from; taken < plan.n_samples;) {
     int64_t count = (end - position) / 4;
     if (count > cap) count = cap;
     if (count <= 0) return -1;
     const int want = static_cast<int>(count) * 4;
     if (dos_read(handle, buffer.block, static_cast<unsigned>(want)) != want) return -1;
     position += want;
-    for (int64_t j = 0; j < count && i < plan.n_samples; j += plan.k) {
+    for (; taken < plan.n_samples && plan.index[order[taken]] < block_first + count; ++taken) {
+      const int64_t j = plan.index[order[taken]] - block_first;
       double v = little_endian_32(bytes + 4 * j) * h.factor;
       if (!h.absorbance) v /= 100;
       if (v <= 1e-6) v = 1e-6;
       v = convert_ordinate(v, conversion);
-      samples[plan.ascending ? plan.n_samples - 1 - i : i] = to_sample(v, scale);
-      ++i;
+      samples[order[taken]] = to_sample(v, scale);
     }
+    block_first += count;
   }
   fill_slot(slot, samples, plan);
   return 0;

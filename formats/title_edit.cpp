@@ -29,8 +29,11 @@ bool is_temporary_file(const char* path) {
          std::strcmp(a, b) == 0;
 }
 
-// title_line_number: 9 for PE SP, 1 for JCAMP-DX.
-int16_t rewrite_title(const char* path, const std::string& new_line, int title_line_number) {
+// title_line_number: 9 for PE SP, 1 for JCAMP-DX. after_title: where the
+// line after the title begins when the type check has found it (a JCAMP-DX
+// file may end its lines with a carriage return alone), or -1.
+int16_t rewrite_title(const char* path, const std::string& new_line, int title_line_number,
+                      int32_t after_title = -1) {
   DosFile source(dos_open(path, DOS_READWRITE));
   if (!source.is_open()) {
     refuse_with_error(dos_last_error());
@@ -38,7 +41,8 @@ int16_t rewrite_title(const char* path, const std::string& new_line, int title_l
   }
   const int32_t length = dos_length(source.handle());
   const int32_t title_start = offset_after_lines(source.handle(), title_line_number - 1);
-  const int32_t rest_start = offset_after_lines(source.handle(), title_line_number);
+  const int32_t rest_start =
+      after_title >= 0 ? after_title : offset_after_lines(source.handle(), title_line_number);
   if (length < 0 || title_start < 0 || rest_start < 0 || rest_start >= length) {
     refuse("Can only edit data files");  // no line after the title line
     return -1;
@@ -84,6 +88,19 @@ int16_t rewrite_title(const char* path, const std::string& new_line, int title_l
   return 0;
 }
 
+// Where line 2 of a JCAMP-DX file begins: after the first line feed, or
+// after a carriage return that no line feed follows; -1 when there is none.
+int32_t after_first_line(const char* path) {
+  DosFile file(dos_open(path, DOS_READ));
+  if (!file.is_open()) return -1;
+  ByteReader in(file.handle());
+  for (int c = in.next(); c >= 0; c = in.next()) {
+    if (c == '\n') return static_cast<int32_t>(in.position());
+    if (c == '\r' && in.peek() != '\n') return static_cast<int32_t>(in.position());
+  }
+  return -1;
+}
+
 int16_t edit_checked(const char* path, const char* new_title, bool is_sp) {
   char text[TITLE_SIZE + 2];
   int32_t checked = is_sp ? check_sp_file(path, text) : check_dx_file(path, text);
@@ -93,7 +110,7 @@ int16_t edit_checked(const char* path, const char* new_title, bool is_sp) {
   }
   if (std::strcmp(new_title, "ESC") == 0) return -1;
   if (is_sp) return rewrite_title(path, std::string(new_title) + "\r\n", 9);
-  return rewrite_title(path, "##TITLE= " + std::string(new_title) + "\r\n", 1);
+  return rewrite_title(path, "##TITLE= " + std::string(new_title) + "\r\n", 1, after_first_line(path));
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ void form_title(char* title, const RecordFields& fields, const char* name) {
   std::memcpy(title, text, 44);
 }
 
+// H: the smallest step that thins count ordinates to at most MAX_SAMPLES.
+int32_t thinning_of(int32_t count) { return count / (MAX_SAMPLES + 1) + 1; }
+
 struct Window {
   int32_t skip;
   int32_t count;  // ordinates in the window (D)
@@ -62,6 +65,7 @@ Window clip_to_window(SpectrumSlot& slot, int16_t high, int16_t low, int32_t poi
   float step = (slot.x_high - slot.x_low) / static_cast<float>(point_count);
   Window w{0, 0};
   if (!std::isfinite(step) || step == 0.0f) return w;
+  const float first = slot.x_high;
   if (high <= slot.x_high) {
     w.skip = static_cast<int32_t>(std::trunc((slot.x_high - high) / step));
     slot.x_high = high;
@@ -74,10 +78,13 @@ Window clip_to_window(SpectrumSlot& slot, int16_t high, int16_t low, int32_t poi
   if (w.count > point_count - w.skip) w.count = point_count - w.skip;
   int32_t available = bytes_left - w.skip;
   if (available < 0) available = 0;
-  if (w.count > available) {
-    w.count = available;
-    slot.x_low = slot.x_high - static_cast<float>(w.count) * step;
-  }
+  if (w.count > available) w.count = available;
+  // Sample 0 is the ordinate `skip`, and the samples are H ordinates
+  // apart: the limits say where they lie, so that sample k is drawn at
+  // x_high - k * (x_high - x_low) / n_samples, on its own ordinate.
+  const int32_t thinning = thinning_of(w.count);
+  slot.x_high = first - static_cast<float>(w.skip) * step;
+  slot.x_low = slot.x_high - static_cast<float>(w.count / thinning * thinning) * step;
   return w;
 }
 
@@ -98,7 +105,7 @@ void convert_to_absorbance(SpectrumSlot& slot) {
 // Reads the window's ordinates through the buffer and keeps every H-th.
 void read_ordinates(int handle, SpectrumSlot& slot, int32_t start, const Window& w,
                     uint8_t* buffer, int buffer_size) {
-  int32_t thinning = w.count / (MAX_SAMPLES + 1) + 1;
+  int32_t thinning = thinning_of(w.count);
   slot.n_samples = static_cast<int16_t>(w.count / thinning);
   slot.y_max = 1;
   slot.y_min = 255;

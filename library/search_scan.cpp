@@ -87,6 +87,8 @@ int16_t search_files() {
         dos_find_close(&found);
         return 2;
       }
+      // An NMR, mass or UV/VIS file among the spectra is no candidate.
+      if (is_other_spectroscopy_file(found.name)) continue;
       const int c = ws.n_open;
       const int16_t result = load_spectrum_file(static_cast<int16_t>(ws.range_high),
                                                 static_cast<int16_t>(ws.range_low), c,

@@ -97,6 +97,13 @@ TEST_F(Dispatch, DxTitleEditRewritesLineOneAsATitle) {
   write_file("LONG.DX", long_first + "\r\n" + DX_BODY);
   ASSERT_EQ(edit_dx_title("LONG.DX", "Short"), 0);
   EXPECT_EQ(read_file("LONG.DX"), std::string("##TITLE= Short\r\n") + DX_BODY);
+  // Lines ended by a carriage return alone: line 2 begins after it.
+  std::string mac_body;
+  for (char c : std::string(DX_BODY))
+    if (c != '\n') mac_body += c;
+  write_file("MAC.DX", "##TITLE=Old\r" + mac_body);
+  ASSERT_EQ(edit_dx_title("MAC.DX", "New"), 0);
+  EXPECT_EQ(read_file("MAC.DX"), "##TITLE= New\r\n" + mac_body);
 }
 
 TEST_F(Dispatch, RefusedEditsChangeNothing) {

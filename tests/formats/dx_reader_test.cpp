@@ -2,6 +2,7 @@
 // the defaults for missing labels, the files the reader must refuse, and
 // the same result as the plain "+"-separated reading wherever that one
 // reads a file correctly.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -160,8 +161,8 @@ TEST_F(DxReader, SkipAndThinningCountFromTheFirstOrdinate) {
   write_file("SKIP.DX", t.bytes());
   ASSERT_EQ(read_dx_file(795, 200, 0, "SKIP.DX", slot()), 0);
   ASSERT_EQ(slot().n_samples, 198);
-  EXPECT_EQ(slot().x_high, 795.0f);
-  EXPECT_EQ(slot().x_low, 200.0f);
+  EXPECT_EQ(slot().x_high, 794.0f);  // ordinate 6, where sample 0 is drawn
+  EXPECT_EQ(slot().x_low, 200.0f);   // one step of 3 beyond the last sample
   for (int i = 0; i < 198; ++i) ASSERT_EQ(slot().samples[i], 6 + 3 * i) << i;  // 6, 9, 12 ...
 }
 
@@ -174,7 +175,7 @@ TEST_F(DxReader, AscendingFileStoresSampleZeroAtTheHighEnd) {
   ASSERT_EQ(read_dx_file(4400, 200, 0, "UP.DX", slot()), 0);
   EXPECT_EQ(samples(), (std::vector<uint16_t>{50, 40, 30, 20, 10}));
   EXPECT_EQ(slot().x_high, 1004.0f);
-  EXPECT_EQ(slot().x_low, 1000.0f);
+  EXPECT_EQ(slot().x_low, 999.0f);  // one step beyond the last sample, at 1000
 }
 
 TEST_F(DxReader, MissingLabelsGetSoundDefaults) {
@@ -344,31 +345,7 @@ PlainResult plain_reading(const std::string& text, int16_t high, int16_t low) {
   if (lo > hi) std::swap(lo, hi);
   double span = std::fabs(hi - lo);
 
-  PlainResult r;
-  float x_high = static_cast<float>(first), x_low = static_cast<float>(last);
-  bool ascending = x_low > x_high;
-  if (ascending) std::swap(x_low, x_high);
-  long skip = 0;
-  if (!ascending) {
-    if (high < x_high) {
-      skip = static_cast<long>(std::fabs(std::trunc((x_high - high) / d)));
-      x_high = high;
-    }
-    if (low > x_low) x_low = low;
-  } else {
-    if (low > x_low) {
-      skip = static_cast<long>(std::fabs(std::trunc((low - x_low) / d)));
-      x_low = low;
-    }
-    if (high < x_high) x_high = high;
-  }
-  long n = static_cast<long>(std::fabs(std::trunc((x_high - x_low) / d))) + 1;
-  long k = 1;
-  while (n / k > 250) ++k;
-  long n_samples = n / k;
-  r.samples.assign(n_samples, 0);
-  r.x_high = x_high;
-  r.x_low = x_low;
+  // Every ordinate in file order, by the plain token rules.
   std::vector<std::string> ordinate_lines = plain_lines(
       [&] {  // the text after the "##XYDATA" line, cut into lines of 100
         size_t at = text.find("##XYDATA");
@@ -376,9 +353,9 @@ PlainResult plain_reading(const std::string& text, int16_t high, int16_t low) {
       }(),
       100);
   (void)table;
-  long j = 0, i = 0;
+  std::vector<long> all;
   for (const std::string& l : ordinate_lines) {
-    if (i >= n_samples) break;
+    if (l.rfind("##", 0) == 0) break;
     std::vector<std::string> tokens;
     size_t start = 0;
     for (;;) {
@@ -387,20 +364,32 @@ PlainResult plain_reading(const std::string& text, int16_t high, int16_t low) {
       if (next == std::string::npos) break;
       start = next;
     }
-    for (size_t t = 1; t < tokens.size() && t <= 8 && i < n_samples; ++t) {
-      long o = std::strtol(tokens[t].c_str(), nullptr, 10);
-      if (j >= skip && j % k == 0) {
-        double v = o * factor;
-        if (v <= 1e-5) v = 1e-5;
-        if (!absorbance && ws.transmittance_mode == 0) v = std::log10(1.0 / v);
-        if (absorbance && ws.transmittance_mode != 0) v = 1.0 / std::exp(v * ws.LN10);
-        long s = static_cast<long>((v - lo) * 255 / span);
-        r.samples[ascending ? n_samples - 1 - i : i] = static_cast<uint16_t>(s);
-        ++i;
-      }
-      ++j;
-    }
+    for (size_t t = 1; t < tokens.size() && t <= 8; ++t)
+      all.push_back(std::strtol(tokens[t].c_str(), nullptr, 10));
   }
+  // Counted from the high end whichever way the file runs: an ascending
+  // file is its descending twin read backwards.
+  bool ascending = last > first;
+  double x_top = ascending ? last : first, x_bottom = ascending ? first : last;
+  if (ascending) std::reverse(all.begin(), all.end());
+  long skip = high < x_top ? static_cast<long>(std::trunc((x_top - high) / d)) : 0;
+  double top = std::min<double>(high, x_top), bottom = std::max<double>(low, x_bottom);
+  long n = static_cast<long>(std::trunc((top - bottom) / d)) + 1;
+  long k = 1;
+  while (n / k > 250) ++k;
+  long first_kept = (skip + k - 1) / k * k;
+  long n_samples = n / k;
+  PlainResult r;
+  for (long i = 0; i < n_samples; ++i) {
+    double v = all.at(first_kept + i * k) * factor;
+    if (v <= 1e-5) v = 1e-5;
+    if (!absorbance && ws.transmittance_mode == 0) v = std::log10(1.0 / v);
+    if (absorbance && ws.transmittance_mode != 0) v = 1.0 / std::exp(v * ws.LN10);
+    r.samples.push_back(static_cast<uint16_t>(static_cast<long>((v - lo) * 255 / span)));
+  }
+  // Sample i lies at the wavenumber of its ordinate.
+  r.x_high = static_cast<float>(x_top - first_kept * d);
+  r.x_low = static_cast<float>(x_top - (first_kept + n_samples * k) * d);
   return r;
 }
 
@@ -446,8 +435,8 @@ TEST_F(DxReader, SameSlotAsThePlainReadingWhereThatOneIsRight) {
     write_file("PLAIN.DX", text.str());
     ASSERT_EQ(read_dx_file(c.high, c.low, 0, "PLAIN.DX", slot()), 0);
     PlainResult expected = plain_reading(text.str(), c.high, c.low);
-    EXPECT_EQ(slot().x_high, expected.x_high);
-    EXPECT_EQ(slot().x_low, expected.x_low);
+    EXPECT_NEAR(slot().x_high, expected.x_high, 1e-3);
+    EXPECT_NEAR(slot().x_low, expected.x_low, 1e-3);
     EXPECT_EQ(samples(), expected.samples);
   }
 }
@@ -471,12 +460,151 @@ TEST_F(DxReader, RoundedDeltaXAtTheEndOfTheTableStillLoads) {
   t.labels[4] = "##DELTAX= 0.999";     // printed with three digits
   write_file("ROUNDED.DX", t.bytes());
   ASSERT_EQ(read_dx_file(4000, 3900, 0, "ROUNDED.DX", slot()), 0);
-  EXPECT_GT(slot().n_samples, 90);
-  EXPECT_LT(slot().x_high, 3998.8f);
-  EXPECT_EQ(slot().x_low, 3900.0f);
+  // NPOINTS gives the true spacing: the last ordinate is at LASTX, and the
+  // window holds the 99 ordinates from there down to 3900.
+  EXPECT_EQ(slot().n_samples, 99);
+  EXPECT_NEAR(slot().x_high, 3998.8f, 1e-3);
+  EXPECT_NEAR(slot().x_low, 3998.8f - 99 * 2998.8f / 2999, 1e-3);
+  EXPECT_EQ(slot().samples[0], (50 + 2999 % 7) * 255 / 100);
   // The same file cut well short of its LASTX is still refused.
   DxText cut = t;
   cut.table = table.substr(0, table.size() / 2);
   write_file("CUT.DX", cut.bytes());
   EXPECT_EQ(read_dx_file(4000, 3900, 0, "CUT.DX", slot()), -1);
+}
+
+// Repeat counts are expanded only as far as the header's point count and
+// the window allow: a table that claims far more ordinates than its header
+// is refused, and one whose excess lies beyond the window is not decoded.
+TEST_F(DxReader, RepeatsBeyondTheHeaderAreBounded) {
+  std::string bomb = "1000 A";
+  for (int i = 0; i < 10000; ++i) bomb += "Z65536";
+  bomb += "\r\n";
+  struct Case {
+    const char* what;
+    DxText file;
+    int16_t high, low;
+    int16_t result;
+    std::vector<uint16_t> expected;
+  };
+  DxText declared = scaled_table(100, bomb);
+  DxText no_extremes = declared;  // every ordinate must be read for MINY and MAXY
+  no_extremes.labels.erase(no_extremes.labels.begin() + 5, no_extremes.labels.begin() + 7);
+  DxText no_count = no_extremes;  // FIRSTX, LASTX and DELTAX still say 100
+  no_count.labels.pop_back();
+  DxText first_fine = scaled_table(100, "1099 A0 B0 C0 D0 E0\r\n" + bomb);
+  const std::vector<uint16_t> flat(100, 1);  // "A" is the value 1
+  const Case cases[] = {
+      // The window is filled by the first 100 ordinates: nothing more is decoded.
+      {"one line of 10 000 repeats of 65 536", declared, 4400, 200, 0, flat},
+      {"the same without MINY and MAXY", no_extremes, 4400, 200, -1, {}},
+      {"the same without MINY, MAXY and NPOINTS", no_count, 4400, 200, -1, {}},
+      {"the repeats after the window", first_fine, 1099, 1095, 0, {10, 20, 30, 40, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("BOMB.DX", c.file.bytes());
+    ASSERT_EQ(read_dx_file(c.high, c.low, 0, "BOMB.DX", slot()), c.result);
+    if (c.result == 0) EXPECT_EQ(samples(), c.expected);
+  }
+}
+
+// Abscissae in micrometres are wavenumbers 10 000 / x: evenly spaced in
+// micrometres, the ordinates lie ever closer together towards low
+// wavenumbers; each sample is the ordinate nearest to where it is drawn.
+TEST_F(DxReader, MicrometreAbscissaeBecomeWavenumbers) {
+  const int n = 2251;  // 2.5 .. 25 um at 0.01
+  for (bool rising : {true, false}) {
+    std::ostringstream t;
+    t << "##TITLE= Micrometres\r\n##XUNITS= MICROMETERS\r\n##YUNITS= TRANSMITTANCE\r\n"
+      << "##YFACTOR= 1\r\n##FIRSTX= " << (rising ? 2.5 : 25) << "\r\n##LASTX= " << (rising ? 25 : 2.5)
+      << "\r\n##DELTAX= " << (rising ? 0.01 : -0.01) << "\r\n##NPOINTS= " << n
+      << "\r\n##MAXY= 255\r\n##MINY= 0\r\n##XYDATA= (X++(Y..Y))\r\n";
+    for (int p = 0; p < n; ++p) {
+      const double um = rising ? 2.5 + p * 0.01 : 25 - p * 0.01;
+      t << um << " " << std::lround(10 * 10000 / um) << "\r\n";  // ten times the wavenumber
+    }
+    write_file(rising ? "UP.DX" : "DOWN.DX", t.str() + "##END=\r\n");
+  }
+  for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}, {1000, 600}}) {
+    SCOPED_TRACE(testing::Message() << high << "-" << low);
+    std::vector<uint16_t> first;
+    for (const char* name : {"UP.DX", "DOWN.DX"}) {
+      ASSERT_EQ(read_dx_file(high, low, 0, name, slot()), 0);
+      const SpectrumSlot& s = slot();
+      EXPECT_LE(s.x_high, std::min(4000, int{high}) + 1e-3);
+      ASSERT_GT(s.n_samples, 100);
+      const double step = (s.x_high - s.x_low) / s.n_samples;
+      for (int i = 0; i < s.n_samples; ++i) {
+        const double drawn = s.x_high - i * step;
+        const double local_spacing = drawn * drawn * 0.01 / 10000;
+        ASSERT_NEAR(drawn, s.samples[i] / 10.0, 0.06 + local_spacing / 2 + 1e-3) << name << " " << i;
+      }
+      if (first.empty()) first = samples();
+      else EXPECT_EQ(samples(), first);
+    }
+  }
+}
+
+// Spectra of other methods written as JCAMP-DX are refused with a message
+// and are no spectra to the type check; infrared spellings still load.
+TEST_F(DxReader, OtherMethodsAreRefusedWithAMessage) {
+  struct Case {
+    const char* label;
+    const char* message;  // nullptr: an infrared file that loads
+  };
+  const Case cases[] = {
+      {"##DATA TYPE= NMR SPECTRUM", "Not an infrared spectrum: data type NMR SPECTRUM"},
+      {"##DATA TYPE=MASS SPECTRUM", "Not an infrared spectrum: data type MASS SPECTRUM"},
+      {"##DATATYPE= UV/VIS SPECTRUM", "Not an infrared spectrum: data type UV/VIS SPECTRUM"},
+      {"##DATA TYPE= UV-VISIBLE SPECTRUM", "Not an infrared spectrum: data type UV-VISIBLE SPECTRUM"},
+      {"##XUNITS= HZ", "Not an infrared spectrum: x units HZ"},
+      {"##XUNITS= PPM", "Not an infrared spectrum: x units PPM"},
+      {"##XUNITS= NANOMETERS", "Not an infrared spectrum: x units NANOMETERS"},
+      {"##XUNITS= M/Z", "Not an infrared spectrum: x units M/Z"},
+      {"##DATA TYPE= INFRARED SPECTRUM", nullptr},
+      {"##DATA TYPE= INFRARED PEAK TABLE", nullptr},
+      {"##XUNITS= 1/CM", nullptr},
+      {"##XUNITS= cm-1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DxText t = scaled_table(3, "1000 10 20 30\r\n");
+    t.labels.insert(t.labels.begin(), c.label);
+    write_file("KIND.DX", t.bytes());
+    formats_clear_message();
+    char text[81] = "";
+    if (c.message == nullptr) {
+      EXPECT_EQ(read_dx_file(4400, 200, 0, "KIND.DX", slot()), 0);
+      EXPECT_STREQ(formats_last_message(), "");
+      EXPECT_GT(check_dx_file("KIND.DX", text), 0);
+      EXPECT_STREQ(text, "Test");
+      EXPECT_FALSE(is_other_spectroscopy_file("KIND.DX"));
+    } else {
+      EXPECT_EQ(read_dx_file(4400, 200, 0, "KIND.DX", slot()), -1);
+      EXPECT_STREQ(formats_last_message(), c.message);
+      EXPECT_EQ(check_dx_file("KIND.DX", text), -1);
+      EXPECT_STREQ(text, "Not a spectra");
+      EXPECT_TRUE(is_other_spectroscopy_file("KIND.DX"));
+    }
+  }
+}
+
+// Old Macintosh files end their lines with a carriage return alone.
+TEST_F(DxReader, CarriageReturnLinesReadLikeLineFeedLines) {
+  DxText t = scaled_table(20, "1019 1 2 3 4 5 6 7 8 9 10\r\n1009 11 12 13 14 15 16 17 18 19 20\r\n");
+  const std::string crlf = t.bytes();
+  std::string cr;
+  for (char c : crlf)
+    if (c != '\n') cr += c;
+  write_file("CRLF.DX", crlf);
+  write_file("CR.DX", cr);
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "CRLF.DX", slot()), 0);
+  const std::vector<uint16_t> expected = samples();
+  ASSERT_EQ(expected.size(), 20u);
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "CR.DX", slot()), 0);
+  EXPECT_EQ(samples(), expected);
+  char text[81];
+  EXPECT_EQ(check_dx_file("CR.DX", text), static_cast<int32_t>(std::strlen("##TITLE= Test\r")));
+  EXPECT_STREQ(text, "Test");
 }

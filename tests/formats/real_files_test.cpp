@@ -87,8 +87,12 @@ TEST_F(RealFiles, NegativeOrdinatesBelowTheHeaderMinimumAreZero) {
   if (shared == nullptr || !fs::exists(fs::path(shared) / "jcamp/compression/dupinc2.jdx"))
     GTEST_FAIL() << "TELVAN_SHARED_DATA/jcamp is absent";
   std::string name = dos_name({(fs::path(shared) / "jcamp/compression").string(), "dupinc2.jdx"});
-  ASSERT_EQ(load_spectrum_file(4400, 200, 0, name.c_str(), slot()), 0);
-  for (int i = 0; i < slot().n_samples; ++i) ASSERT_LE(slot().samples[i], 300) << i;
+  // 763 to 771 cm-1 hold ordinates down to -0.23 under MINY 0.5; 800-700 keeps
+  // every ordinate, the whole range only some.
+  for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {800, 700}}) {
+    ASSERT_EQ(load_spectrum_file(high, low, 0, name.c_str(), slot()), 0);
+    for (int i = 0; i < slot().n_samples; ++i) ASSERT_LE(slot().samples[i], 300) << i;
+  }
   EXPECT_EQ(slot().y_min, 0);
 }
 
@@ -102,8 +106,9 @@ struct Model {
 
 Model model_of(const Reference& r, const std::vector<double>& y, int16_t high, int16_t low) {
   Model m;
-  EXPECT_TRUE(plan_window(static_cast<float>(r.first_x), static_cast<float>(r.last_x), r.delta_x,
-                          high, low, m.plan));
+  // The reference spaces its ordinates evenly from FIRSTX to LASTX.
+  const Abscissae axis{r.first_x, r.last_x, static_cast<int64_t>(y.size())};
+  EXPECT_TRUE(plan_window(axis, high, low, true, m.plan));
   std::string units = r.units;
   for (char& c : units) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   bool absorbance = units.find("ABSORBANCE") != std::string::npos ||
@@ -117,17 +122,15 @@ Model model_of(const Reference& r, const std::vector<double>& y, int16_t high, i
   SampleScale scale = header_scale(r.has_min ? r.min_y : lo, r.has_max ? r.max_y : hi, c);
   m.samples.assign(m.plan.n_samples, 0);
   m.exact.assign(m.plan.n_samples, 0);
-  int i = 0;
-  for (size_t j = 0; j < y.size() && i < m.plan.n_samples; ++j) {
-    if (static_cast<int64_t>(j) < m.plan.skip || j % m.plan.k != 0) continue;
+  for (int i = 0; i < m.plan.n_samples; ++i) {
+    const int64_t j = m.plan.index[i];
+    EXPECT_LT(j, static_cast<int64_t>(y.size())) << "the reference has fewer ordinates than the window";
+    if (j >= static_cast<int64_t>(y.size())) break;
     double v = y[j] <= 1e-5 ? 1e-5 : y[j];
     v = convert_ordinate(v, c);
-    int at = m.plan.ascending ? m.plan.n_samples - 1 - i : i;
-    m.samples[at] = to_sample(v, scale);
-    m.exact[at] = (v - scale.lo) * 255 / scale.span;
-    ++i;
+    m.samples[i] = to_sample(v, scale);
+    m.exact[i] = (v - scale.lo) * 255 / scale.span;
   }
-  EXPECT_EQ(i, m.plan.n_samples) << "the reference has fewer ordinates than the window";
   return m;
 }
 

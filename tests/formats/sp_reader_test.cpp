@@ -38,8 +38,12 @@ TEST_F(SpReader, WindowSkipAndThinning) {
   const WindowCase cases[] = {
       {4400, 200, 225, 4000, 400, 0, 8},     // n = 1801, nothing skipped
       {3000, 1000, 250, 3000, 1000, 500, 4},  // n = 1001: 1001 / 4 = 250 is allowed
-      {3001, 1000, 250, 3001, 1000, 499, 4},  // edge between points: x_high is the window's
-      {4000, 3600, 201, 4000, 3600, 0, 1},
+      // An edge between points: the first sample is the point just beyond it,
+      // and x_high is that point's wavenumber.
+      {3001, 1000, 250, 3002, 1002, 499, 4},
+      // x_low lies one thinned step beyond the last sample (3600), so that
+      // sample i is drawn at x_high - i * (x_high - x_low) / n_samples.
+      {4000, 3600, 201, 4000, 3598, 0, 1},
   };
   for (const WindowCase& w : cases) {
     SCOPED_TRACE(testing::Message() << w.high << "-" << w.low);
@@ -67,25 +71,31 @@ TEST_F(SpReader, AscendingTwinStoresSampleZeroAtTheHighEnd) {
   ASSERT_EQ(read_sp_file(4000, 3600, 0, "UP.SP", slot()), 0);
   EXPECT_EQ(samples(), down);
   EXPECT_EQ(slot().x_high, 4000.0f);
-  EXPECT_EQ(slot().x_low, 3600.0f);
-  // Thinned, an ascending file is counted from its low end (intended: the
-  // thinning runs in file order), and stored from the end of the slot.
-  ASSERT_EQ(read_sp_file(4400, 200, 0, "UP.SP", slot()), 0);
-  ASSERT_EQ(slot().n_samples, 225);
-  EXPECT_EQ(slot().x_high, 4000.0f);
-  EXPECT_EQ(slot().x_low, 400.0f);
-  for (int i = 0; i < 225; ++i) ASSERT_EQ(slot().samples[224 - i], (1800 - 8 * i) % 256);
+  EXPECT_EQ(slot().x_low, 3598.0f);
+  // Thinned, both keep the points counted from the high end: sample i is
+  // point 8i of the descending file, at 4000 - 16i cm-1.
+  for (int16_t low : {200, 1111}) {
+    SCOPED_TRACE(low);
+    ASSERT_EQ(read_sp_file(4400, low, 0, "DOWN.SP", slot()), 0);
+    down = samples();
+    const float down_low = slot().x_low;
+    ASSERT_EQ(read_sp_file(4400, low, 0, "UP.SP", slot()), 0);
+    EXPECT_EQ(samples(), down);
+    EXPECT_EQ(slot().x_high, 4000.0f);
+    EXPECT_EQ(slot().x_low, down_low);
+  }
+  ASSERT_EQ(slot().n_samples, 240);  // 4400-1111: 1445 points, k = 6
+  for (int i = 0; i < 240; ++i) ASSERT_EQ(slot().samples[i], (6 * i) % 256) << i;
+  EXPECT_EQ(slot().x_low, 4000.0f - 240 * 12);
 }
 
-TEST_F(SpReader, SmallBufferRestartsThinningInEveryBlock) {
+TEST_F(SpReader, SmallBufferKeepsTheThinningAcrossBlocks) {
   ws.transmittance_mode = 0;
   ASSERT_EQ(write_ramp("RAMP.SP", false), 0);
-  heap_set_free_bytes(1500);  // room for 125 elements
+  heap_set_free_bytes(1500);  // room for 125 elements, not a multiple of k = 8
   ASSERT_EQ(read_sp_file(4400, 200, 0, "RAMP.SP", slot()), 0);
-  // Intended: each block is thinned from its own first element.
-  EXPECT_EQ(slot().samples[15], 120);
-  EXPECT_EQ(slot().samples[16], 125);
-  EXPECT_EQ(slot().n_samples, 225);
+  ASSERT_EQ(slot().n_samples, 225);
+  for (int i = 0; i < 225; ++i) ASSERT_EQ(slot().samples[i], (8 * i) % 256) << i;
 }
 
 TEST_F(SpReader, NoMemoryForTheBuffer) {

@@ -80,6 +80,30 @@ TEST_F(LibraryReaderTest, WindowInsideTheRecordSkipsOrdinates) {
   EXPECT_EQ(slot.samples[0], 101);  // ordinate 100
 }
 
+// Ordinate k of a record lies at first - k * (first - last) / N; a sample
+// drawn at x_high - i * (x_high - x_low) / n_samples must be drawn there.
+// The ramp's bytes (1 + k % 255) say which ordinate each sample is.
+TEST_F(LibraryReaderTest, SamplesAreDrawnAtTheirOwnOrdinates) {
+  RawRecord r = ramp_record("POS", 3000);
+  r.first = 3999;
+  r.last = 401;
+  const double spacing = (3999.0 - 401.0) / 3000;
+  struct Window {
+    int16_t high, low;
+  } windows[] = {{4400, 200}, {3000, 1000}, {2345, 1234}, {1703, 1650}, {3999, 3990}};
+  for (const Window& w : windows) {
+    SCOPED_TRACE(testing::Message() << w.high << "-" << w.low);
+    ASSERT_EQ(load({r}, 0, w.high, w.low), 0);
+    ASSERT_GT(slot.n_samples, 0);
+    const double drawn_step = (slot.x_high - slot.x_low) / slot.n_samples;
+    for (int i = 0; i < slot.n_samples; ++i) {
+      const double k = (3999.0 - (slot.x_high - i * drawn_step)) / spacing;
+      ASSERT_NEAR(k, std::round(k), 0.05) << "sample " << i;
+      ASSERT_EQ(slot.samples[i], 1 + std::lround(k) % 255) << "sample " << i;
+    }
+  }
+}
+
 TEST_F(LibraryReaderTest, OrdinateRules) {
   RawRecord zero = ramp_record("Z", 5);
   zero.ordinates = {0, 50, 0, 200, 100};

@@ -124,6 +124,7 @@ TEST_F(SearchScan, FileSearchEndings) {
     bool sp_directory;
     int16_t result;
     int scored;
+    bool nmr_file = false;
   };
   const Case cases[] = {
       // JCAMP files alone are searched: the first pattern matching nothing
@@ -133,6 +134,8 @@ TEST_F(SearchScan, FileSearchEndings) {
       // A directory named like an SP file fails to load and ends the search
       // before the JCAMP files.
       {"directory X.SP", {"A.DX"}, true, -1, 0},
+      // A spectrum of another method is passed over, not loaded.
+      {"an NMR file among them", {"A.DX", "B.JDX"}, false, 0, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,6 +143,15 @@ TEST_F(SearchScan, FileSearchEndings) {
     fs::create_directories(home / "SPECTRA");
     for (const char* f : c.dx_files) spectrum_file(f, shifted(REFERENCE_BANDS, 5));
     if (c.sp_directory) fs::create_directories(home / "SPECTRA" / "X.SP");
+    if (c.nmr_file) {
+      std::string text = "##TITLE= Proton\r\n##DATA TYPE= NMR SPECTRUM\r\n##XUNITS= HZ\r\n"
+                         "##FIRSTX= 4000\r\n##LASTX= 400\r\n##NPOINTS= 2\r\n"
+                         "##XYDATA= (X++(Y..Y))\r\n4000 1 2\r\n##END=\r\n";
+      const int h = dos_create("C:\\SPECTRA\\H1.DX", FA_ARCH);
+      ASSERT_GE(h, 0);
+      ASSERT_EQ(dos_write(h, text.data(), static_cast<unsigned>(text.size())), static_cast<int>(text.size()));
+      dos_close(h);
+    }
     prepare_search_scan();
     EXPECT_EQ(search_files(), c.result);
     EXPECT_EQ(search_candidates_scored, c.scored);

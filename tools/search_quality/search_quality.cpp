@@ -144,6 +144,28 @@ int measure(const char* library, const std::vector<Compound>& compounds,
   return exact_failures;
 }
 
+// Each file itself as the reference, loaded as the file browser loads it,
+// against a library made from the same files: its own record must come first.
+int measure_files(const char* library, const std::vector<Compound>& compounds) {
+  int first = 0;
+  for (const Compound& c : compounds) {
+    const std::string path = "D:\\" + c.file;
+    if (load_spectrum_file(static_cast<int16_t>(ws.range_high), static_cast<int16_t>(ws.range_low), 0,
+                           path.c_str(), ws.slots[0]) != 0) {
+      say("  file  %-14s not readable\n", c.file.c_str());
+      continue;
+    }
+    run_search_on_library(library);
+    const int rank = rank_of(c.record);
+    if (rank == 1) ++first;
+    say("  file  %-14s rank %d  score %.6g, next %.6g\n", c.file.c_str(), rank, match_list[0].score,
+        match_list[1].score);
+  }
+  say("  files whose own record comes first: %d of %d (%.0f%%)\n", first,
+      static_cast<int>(compounds.size()), 100.0 * first / static_cast<double>(compounds.size()));
+  return static_cast<int>(compounds.size()) - first;
+}
+
 // The same compounds written at their full resolution by the library
 // builder beside this program; the entry positions come from an index of it.
 bool build_full_library(const char* self, const std::vector<Compound>& compounds,
@@ -264,6 +286,8 @@ int main(int argc, char** argv) {
   if (build_full_library(argv[0], compounds, positions)) {
     say("records at full resolution, written by dlbbuild:\n");
     failures += measure("C:\\FULL.DLB", compounds, positions);
+    say("each file as the reference against the library dlbbuild wrote:\n");
+    failures += measure_files("C:\\FULL.DLB", compounds);
   } else {
     say("(dlbbuild not found beside this program or failed: no full-resolution library)\n");
   }
