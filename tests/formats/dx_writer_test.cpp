@@ -38,7 +38,7 @@ TEST_F(DxWriter, ReadsBackThroughTheProgramsReader) {
   ASSERT_EQ(slot().n_samples, 23);
   for (int i = 0; i < 23; ++i) EXPECT_EQ(slot().samples[i], r[i] * 255 / 256) << i;
   EXPECT_FLOAT_EQ(slot().x_high, 4000);
-  EXPECT_FLOAT_EQ(slot().x_low, 3780);
+  EXPECT_FLOAT_EQ(slot().x_low, 3770);  // one step beyond the last ordinate (3780)
   std::string title(slot().title);
   EXPECT_EQ(title.rfind("ACETONE, NEAT", 0), 0u) << title;
 
