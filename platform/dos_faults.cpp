@@ -11,6 +11,7 @@
 namespace {
 
 int fail_at = 0;        // the call number that fails; 0 = off
+bool fail_after = false;   // and every call after it (a disk that stays full)
 int fail_errno = ENOSPC;
 int calls = 0;
 
@@ -20,7 +21,10 @@ void read_environment() {
   done = true;
   const char* text = std::getenv("TELVAN_FAIL_WRITE");
   if (!text || !*text) return;
-  fail_at = std::atoi(text);
+  char* end = nullptr;
+  fail_at = static_cast<int>(std::strtol(text, &end, 10));
+  if (fail_at < 0) fail_at = 0;
+  fail_after = end && *end == '+';
   const char* colon = std::strchr(text, ':');
   fail_errno = colon && std::strcmp(colon + 1, "EIO") == 0 ? EIO : ENOSPC;
 }
@@ -30,8 +34,14 @@ void read_environment() {
 void dos_fail_nth_write(int nth, int error) {
   read_environment();
   fail_at = nth > 0 ? nth : 0;
+  fail_after = false;
   fail_errno = error == DOS_EIO ? EIO : ENOSPC;
   calls = 0;
+}
+
+void dos_fail_writes_from(int nth, int error) {
+  dos_fail_nth_write(nth, error);
+  fail_after = fail_at > 0;
 }
 
 int dos_write_calls() {
@@ -42,6 +52,6 @@ int dos_write_calls() {
 int dos::injected_write_failure() {
   read_environment();
   ++calls;
-  if (fail_at == 0 || calls != fail_at) return 0;
+  if (fail_at == 0 || calls < fail_at || (calls > fail_at && !fail_after)) return 0;
   return fail_errno;
 }

@@ -332,6 +332,11 @@ int dos_rename(const char* old_path, const char* new_path);
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
 int dos_get_attributes(const char* path);                 // attribute byte, or -1
+// Holds a folder for the rest of the process, so that another process
+// asking for the same folder is refused: 0, or -1 with DOS_EACCES when
+// another process holds it (or the error of a folder that is missing).
+// Asking again for a folder this process holds answers 0.
+int dos_hold_folder(const char* path);
 
 // Fault injection, for tests of what a full or failing disk does: the nth
 // write-type call from now (1 = the next) fails with `error` (DOS_ENOSPC or
@@ -340,6 +345,9 @@ int dos_get_attributes(const char* path);                 // attribute byte, or 
 // dos_rename and dos_delete. nth 0 switches injection off. TELVAN_FAIL_WRITE
 // ="N" or "N:EIO" sets it at start-up, for the program and its tools.
 void dos_fail_nth_write(int nth, int error);
+// The same, but the nth and every later write-type call fail: a disk that
+// is full and stays full. TELVAN_FAIL_WRITE="N+" (or "N+:EIO") at start-up.
+void dos_fail_writes_from(int nth, int error);
 // Write-type calls made since the last dos_fail_nth_write (or start-up), so
 // a test can learn how many writes a command makes and fail each in turn.
 int dos_write_calls();
