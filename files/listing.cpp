@@ -1,5 +1,5 @@
 // The browser's listing: every drive and every entry of the current
-// directory as IndexEntry records in home_dir\MENU.MDJ, sorted by kind and
+// directory as IndexEntry records in the work folder's MENU.MDJ, sorted by kind and
 // name, or by kind and description.
 #include <cstdio>
 #include <cstring>
@@ -12,12 +12,12 @@ namespace {
 
 constexpr int MIN_BLOCK_ENTRIES = 27;  // every drive and one directory entry
 
-void report_home_not_writable(const char* path) {
+// The error is the one of the call that failed, taken before the clean-up
+// calls that follow it can replace it. The list screen then waits for a key.
+void report_home_not_writable(const char* path, int error) {
   char message[129];
-  std::snprintf(message, sizeof message, "Cannot write %s: %s", path,
-                dos_error_text(dos_last_error()));
+  std::snprintf(message, sizeof message, "Cannot write %s: %s", path, dos_error_text(error));
   show_status(BLUE, LIGHTRED, message);
-  pause_seconds(2);
 }
 
 bool write_block(int handle, const uint8_t* block, int count) {
@@ -26,11 +26,17 @@ bool write_block(int handle, const uint8_t* block, int count) {
   return dos_write(handle, block, static_cast<unsigned>(bytes)) == bytes;
 }
 
-int write_entries(int handle, uint8_t* block, int capacity, int comment_flag) {
+// The entries, or -1 with error set to the failed write's error.
+int write_entries(int handle, uint8_t* block, int capacity, int comment_flag, int& error) {
   int total = list_drives(block);
   int in_block = total;
   DosFind found{};
-  if (dos_find_first("*.*", 0x37, &found) != 0) return total;
+  if (dos_find_first("*.*", 0x37, &found) != 0) {
+    // A folder with nothing in it still lists the drives.
+    if (write_block(handle, block, in_block)) return total;
+    error = dos_last_error();
+    return -1;
+  }
   do {
     uint8_t* entry = block + static_cast<size_t>(in_block) * INDEX_ENTRY_SIZE;
     entry[0] = KIND_OTHER;
@@ -47,13 +53,17 @@ int write_entries(int handle, uint8_t* block, int capacity, int comment_flag) {
     ++total;
     if (++in_block == capacity) {
       if (!write_block(handle, block, in_block)) {
+        error = dos_last_error();
         dos_find_close(&found);
         return -1;
       }
       in_block = 0;
     }
   } while (dos_find_next(&found) == 0);
-  if (!write_block(handle, block, in_block)) return -1;
+  if (!write_block(handle, block, in_block)) {
+    error = dos_last_error();
+    return -1;
+  }
   return total;
 }
 
@@ -71,12 +81,12 @@ int build_listing(char* mode_string) {
 
   char listing[PATH_SIZE + 16];
   char sorted[PATH_SIZE + 16];
-  std::snprintf(listing, sizeof listing, "%s\\MENU.MDJ", ws.home_dir);
-  std::snprintf(sorted, sizeof sorted, "%s\\MENU.~SR", ws.home_dir);
+  std::snprintf(listing, sizeof listing, "%s\\MENU.MDJ", work_folder());
+  std::snprintf(sorted, sizeof sorted, "%s\\MENU.~SR", work_folder());
 
   int output = dos_create(listing, FA_ARCH);
   if (output < 0) {
-    report_home_not_writable(listing);
+    report_home_not_writable(listing, dos_last_error());
     return 0;
   }
 
@@ -102,11 +112,13 @@ int build_listing(char* mode_string) {
     dos_find_close(&probe);
   }
 
-  int total = write_entries(output, entries, capacity, comment_flag);
+  int error = DOS_OK;
+  int total = write_entries(output, entries, capacity, comment_flag, error);
   if (block != nullptr) heap_release(block);
   bool closed = dos_close(output) == 0;
+  if (total >= 0 && !closed) error = dos_last_error();
   if (total < 0 || !closed) {
-    report_home_not_writable(listing);
+    report_home_not_writable(listing, error);
     dos_delete(listing);
     return 0;
   }
@@ -117,15 +129,23 @@ int build_listing(char* mode_string) {
     target = dos_open(sorted, DOS_READWRITE);
   }
   if (target < 0) {
-    report_home_not_writable(sorted);
+    report_home_not_writable(sorted, dos_last_error());
     dos_delete(listing);
     return 0;
   }
+  dos_set_last_error(DOS_OK);
   int result = by_description ? sort_index_file(listing, target, INDEX_ENTRY_SIZE, 19, 21)
                               : sort_index_file(listing, target, INDEX_ENTRY_SIZE, 0, 13);
+  error = dos_last_error();
   closed = dos_close(target) == 0;
-  if (result != 0 || !closed || dos_rename(sorted, listing) != 0) {
-    report_home_not_writable(listing);
+  if (result == 0 && !closed) error = dos_last_error();
+  bool renamed = result == 0 && closed && dos_rename(sorted, listing) == 0;
+  if (result == 0 && closed && !renamed) error = dos_last_error();
+  if (!renamed) {
+    // The sort's buckets are looked for and removed as it goes: what is
+    // left in the error is not always the failing write's.
+    if (error == DOS_OK || error == DOS_ENOENT) error = DOS_ENOSPC;
+    report_home_not_writable(listing, error);
     dos_delete(sorted);
     dos_delete(listing);
     return 0;

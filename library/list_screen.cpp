@@ -30,7 +30,7 @@ void index_name_for(const char* source, char* index, int size) {
   unsigned char first = static_cast<unsigned char>(source[0]);
   // The browser's mode strings: a pattern, empty, or the order bytes 2 and 3.
   if (first == '*' || first == 0 || first == 2 || first == 3) {
-    std::snprintf(index, size, "%s\\MENU.MDJ", ws.home_dir);
+    std::snprintf(index, size, "%s\\MENU.MDJ", work_folder());
   } else {
     char base[PATH_SIZE];
     strip_extension(source, base);
@@ -58,9 +58,9 @@ struct SavedDrawing {
   }
 };
 
-void show_help_file(const char* name, const TextWindow& window, const KeyBar& bar) {
-  char path[PATH_SIZE + 16];
-  std::snprintf(path, sizeof path, "%s\\%s", ws.home_dir, name);
+void show_help_file(const char* folder, const char* name, const TextWindow& window, const KeyBar& bar) {
+  char path[sizeof ws.work_dir + 16];
+  std::snprintf(path, sizeof path, "%s\\%s", folder, name);
   text_window = window;
   view_text_file(path, window);
   draw_key_bar(BLUE, LIGHTCYAN, 0, bar.key_count, bar);
@@ -160,7 +160,7 @@ int pick_from_list(const char* source, int count, char (*first_texts)[22],
     draw_list_item(first_texts, second_texts, mode, current, current);
 
     if (key == KEY_SHIFT_F1) {
-      show_help_file("matches.lst",
+      show_help_file(work_folder(), "matches.lst",
                      TextWindow{110, 100, static_cast<int16_t>(max_x - 110),
                                 static_cast<int16_t>(layout.max_y - 200), 1, 14},
                      bar);
@@ -168,7 +168,7 @@ int pick_from_list(const char* source, int count, char (*first_texts)[22],
     if (key == KEY_F1) {
       char extension[16];
       get_extension(source, extension);
-      show_help_file(std::strcmp(extension, "DLB") == 0 ? "lib.hlp" : "menu.hlp",
+      show_help_file(ws.home_dir, std::strcmp(extension, "DLB") == 0 ? "lib.hlp" : "menu.hlp",
                      TextWindow{110, 20, static_cast<int16_t>(max_x - 110),
                                 static_cast<int16_t>(layout.max_y - 100), 14, 1},
                      bar);
@@ -190,6 +190,10 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
   index_name_for(source, index, sizeof index);
   int handle = count > 0 ? dos_open(index, DOS_READ) : -1;
   if (handle < 0) {
+    // Nothing to list, and the listing routine has said why on the status
+    // line. The key read here lets the user read it, and keeps a caller
+    // that asks again (the browser on a full disk) from spinning.
+    if (wait_key(false, bar) == KEY_CTRL_C) shut_down();
     std::strcpy(result, "ESC");
     ending_key = KEY_ESC;
     return result;

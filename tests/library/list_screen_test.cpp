@@ -175,7 +175,9 @@ TEST_F(ListScreenTest, EndingKeysAndAnEmptyList) {
     EXPECT_EQ(out.key, key);
     EXPECT_EQ(out.name, "E0001");
   }
-  Outcome empty = run(0, "");  // nothing drawn, nothing waited for
+  // Nothing to list: the screen waits for one key before it leaves, so a
+  // caller that asks again never spins.
+  Outcome empty = run(0, "key x\n");
   EXPECT_EQ(empty.name, "ESC");
   EXPECT_EQ(empty.key, KEY_ESC);
 }
