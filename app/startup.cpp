@@ -49,6 +49,17 @@ void record_home() {
   ws.home_drive = static_cast<int16_t>(dos_get_drive());
 }
 
+// Every program on this home keeps its work files apart; when all the work
+// folders are taken, this one says so and ends before writing any.
+void claim_work_files() {
+  if (claim_work_folder()) return;
+  show_status(LIGHTCYAN, RED, "ERROR: THE HOME DIRECTORY IS IN USE BY TEN OTHER PROGRAMS");
+  pause_seconds(3);
+  graphics_close();
+  console_write("TELVAN: the home directory is in use by ten other TELVAN programs. End one of them first.\n");
+  platform_exit(1);
+}
+
 }  // namespace
 
 void run_program_start() {
@@ -64,6 +75,7 @@ void run_program_start() {
   plot_area.bottom_y = static_cast<int16_t>(layout.plot_bottom - layout.plot_top);
   start_mouse();
   record_home();
+  claim_work_files();
   if (read_configuration() == -1) edit_configuration();
   if (!title_file_is_intact()) end_on_title_failure();
   text_window = {110, 100, static_cast<int16_t>(layout.max_x - 110),

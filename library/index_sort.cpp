@@ -60,7 +60,7 @@ struct Bucket {
 void bucket_name(char* out, int size, int character, int position) {
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".~%.2i", position);
-  std::snprintf(out, size, "%s\\%.8i%s", ws.home_dir, character, suffix);
+  std::snprintf(out, size, "%s\\%.8i%s", work_folder(), character, suffix);
 }
 
 void delete_buckets(const Bucket* buckets, int from, int position) {

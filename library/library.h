@@ -168,7 +168,7 @@ extern int16_t search_ranking;
 // reference samples up to peak_tolerance either way for the best fit.
 float shape_score(int reference, int candidate, const float* high_ends, const float* low_ends);
 int rank_slots(float* scores);
-// Writes the match list to "%s\matches.lst" of home_dir. 0, or -1.
+// Writes the match list to "%s\matches.lst" of the work folder. 0, or -1.
 int write_match_list();
 
 // The file patterns of the file search, in the order they are searched.

@@ -87,8 +87,8 @@ void offer_sort(const char* index, const char* base, const char* name) {
   if (answer != 'Y' && answer != 'y') return;
   char file_name[PATH_SIZE];
   file_name_of(file_name, base);
-  char work[sizeof ws.home_dir + PATH_SIZE + 8];
-  std::snprintf(work, sizeof work, "%s\\%s.~SR", ws.home_dir, file_name);
+  char work[sizeof ws.work_dir + PATH_SIZE + 8];
+  std::snprintf(work, sizeof work, "%s\\%s.~SR", work_folder(), file_name);
   int output = create_empty(work, DOS_READWRITE | DOS_APPEND);
   if (output < 0) {
     leave_unsorted(name, index);

@@ -98,8 +98,8 @@ int write_match_list() {
   const std::string text = match_list_text();
   char final_path[PATH_SIZE + 16];
   char work_path[PATH_SIZE + 16];
-  std::snprintf(final_path, sizeof final_path, "%s\\matches.lst", ws.home_dir);
-  std::snprintf(work_path, sizeof work_path, "%s\\MATCHES.~LS", ws.home_dir);
+  std::snprintf(final_path, sizeof final_path, "%s\\matches.lst", work_folder());
+  std::snprintf(work_path, sizeof work_path, "%s\\MATCHES.~LS", work_folder());
 
   // Written beside the old list and moved over it only when complete, so a
   // full disk never leaves half a list behind.

@@ -70,7 +70,7 @@ void draw_menu_page(int current) {
 }
 
 void show_matches_from_list() {
-  std::snprintf(ws.path_scratch, sizeof ws.path_scratch, "%s\\matches.lst", ws.home_dir);
+  std::snprintf(ws.path_scratch, sizeof ws.path_scratch, "%s\\matches.lst", work_folder());
   const TextWindow window{110, 100, static_cast<int16_t>(layout.max_x - 110),
                           static_cast<int16_t>(layout.max_y - 200), BLUE, YELLOW};
   text_window = window;

@@ -41,10 +41,10 @@ IndexEntry make_entry(uint8_t kind, const char* name, const char* description) {
   return e;
 }
 
-// The list screens page through "%s\MENU.MDJ" of home_dir for sources that
+// The list screens page through "%s\MENU.MDJ" of the work folder for sources that
 // begin with "*"; both lists of the search are written there.
 int write_listing(const std::vector<IndexEntry>& entries) {
-  std::snprintf(ws.path_scratch, sizeof ws.path_scratch, "%s\\MENU.MDJ", ws.home_dir);
+  std::snprintf(ws.path_scratch, sizeof ws.path_scratch, "%s\\MENU.MDJ", work_folder());
   const int handle = dos_create(ws.path_scratch, FA_ARCH);
   if (handle < 0) {
     show_status(BLUE, LIGHTRED, dos_error_text(dos_last_error()));

@@ -128,7 +128,7 @@ int saver_step(int& x, int& y) {
 
 int run_screen_saver(SaverStep step) {
   char path[80];
-  std::snprintf(path, sizeof path, "%s\\screen.sav", ws.home_dir);
+  std::snprintf(path, sizeof path, "%s\\screen.sav", work_folder());
   mouse_hide();
   const int s = save_screen_rect(0, 0, layout.max_x, layout.max_y, path);
   // Without a saved copy the screen could not be put back: leave it alone.

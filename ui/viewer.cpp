@@ -185,7 +185,7 @@ int view_text_file(const char* path, const TextWindow& window) {
   text[static_cast<size_t>(shown)] = 0;
 
   char save_path[80];
-  std::snprintf(save_path, sizeof save_path, "%s\\HLP_GR", ws.home_dir);
+  std::snprintf(save_path, sizeof save_path, "%s\\HLP_GR", work_folder());
   // The rectangle saved holds the window with its frame and, below it, the
   // bottom band where the viewer's own key bar goes, so that closing puts
   // back the caller's key bar too.

@@ -56,6 +56,7 @@ struct Workspace {
   static constexpr double LN10 = std::numbers::ln10;
   char home_dir[60] = {};
   int16_t home_drive = 0;
+  char work_dir[72] = {};   // see work_folder(); "" = the home folder
   float search_high[MAX_INTERVALS] = {};
   float search_low[MAX_INTERVALS] = {};
   char path_scratch[78] = {};
@@ -107,6 +108,16 @@ void start_graphics();
 [[noreturn]] void shut_down();
 // Pauses for whole seconds (presents the screen first).
 void pause_seconds(int seconds);
+
+// The folder of this program's work files (the browser's listing and its
+// sort, the sort buckets, the match list, saved pieces of the screen): the
+// home folder, or, while another program holds the home, the first free
+// one of its subfolders TVWORK.1 ... TVWORK.9, so that two programs on one
+// home never write each other's work files.
+const char* work_folder();
+// At start-up, after home_dir is recorded: takes the home or a free
+// subfolder for this program. false when every one is held.
+bool claim_work_folder();
 
 // ---------------------------------------------------------------------------
 // String and line routines
