@@ -13,6 +13,54 @@ const char* const CRITICAL_ERROR_TEXTS[16] = {
     "Sector not found",  "Printer out of paper", "Write fault",        "Read fault",
     "General failure",   "Reserved",           "Reserved",             "Invalid disk change"};
 
+namespace {
+
+constexpr float DEFAULT_RANGE_HIGH = 4400.0f;
+constexpr float DEFAULT_RANGE_LOW = 200.0f;
+constexpr int16_t DEFAULT_TOLERANCE = 25;
+constexpr int16_t MAX_TOLERANCE = 1000;   // as the configuration editor allows
+
+void report_refused(const char* message) {
+  if (graphics_is_open()) {
+    show_status(BLUE, LIGHTRED, message);
+    pause_seconds(2);
+  } else {
+    console_write(message);
+    console_write("\n");
+  }
+}
+
+// A range the plot cannot draw (inverted, empty or below zero) or a
+// tolerance the search cannot use is refused with a word and replaced by
+// the default, as the configuration editor would refuse it typed.
+void take_range(int16_t high, int16_t low) {
+  if (high > low && low >= 0) {
+    ws.range_high = static_cast<float>(high);
+    ws.range_low = static_cast<float>(low);
+    return;
+  }
+  ws.range_high = DEFAULT_RANGE_HIGH;
+  ws.range_low = DEFAULT_RANGE_LOW;
+  char message[128];
+  std::snprintf(message, sizeof message, "TELVAN.CNF: %d to %d cm-1 is no range. Using %d to %d cm-1",
+                high, low, static_cast<int>(DEFAULT_RANGE_HIGH), static_cast<int>(DEFAULT_RANGE_LOW));
+  report_refused(message);
+}
+
+void take_tolerance(int16_t tolerance) {
+  if (tolerance >= 1 && tolerance <= MAX_TOLERANCE) {
+    ws.peak_tolerance = tolerance;
+    return;
+  }
+  ws.peak_tolerance = DEFAULT_TOLERANCE;
+  char message[128];
+  std::snprintf(message, sizeof message, "TELVAN.CNF: peak tolerance %d cm-1 is refused. Using %d cm-1",
+                tolerance, DEFAULT_TOLERANCE);
+  report_refused(message);
+}
+
+}  // namespace
+
 int read_configuration() {
   std::snprintf(ws.text_scratch, sizeof ws.text_scratch, "%s\\TELVAN.CNF", ws.home_dir);
   DosFind found = {};
@@ -27,12 +75,9 @@ int read_configuration() {
       got += r;
     auto word = [&](int at) { return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)); };
     // A file too short to hold both limits keeps the range in force.
-    if (got >= 4) {
-      ws.range_high = static_cast<float>(word(0));
-      ws.range_low = static_cast<float>(word(2));
-    }
-    if (got >= 6) ws.peak_tolerance = word(4);
     dos_close(handle);
+    if (got >= 4) take_range(word(0), word(2));
+    if (got >= 6) take_tolerance(word(4));
   }
   return existed ? 0 : -1;
 }

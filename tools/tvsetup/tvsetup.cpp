@@ -7,19 +7,13 @@
 // leaves a broken configuration.
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "tools/tvsetup/configuration_file.h"
 
 namespace {
-
-struct Configuration {
-  int high = 4400;
-  int low = 200;
-  int tolerance = 25;
-};
-
-constexpr int MAX_WAVENUMBER = 32767;
 
 void say(const char* format, int a = 0, int b = 0) {
   char text[256];
@@ -27,22 +21,24 @@ void say(const char* format, int a = 0, int b = 0) {
   console_write(text);
 }
 
-Configuration read_file(const char* path) {
-  Configuration c;
-  const int handle = dos_open(path, DOS_READ);
-  if (handle < 0) return c;
-  uint8_t bytes[6] = {};
-  int got = 0;
-  for (int r; got < 6 && (r = dos_read(handle, bytes + got, static_cast<unsigned>(6 - got))) > 0;)
-    got += r;
-  dos_close(handle);
-  auto word = [&](int at) { return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)); };
-  if (got >= 4) {
-    c.high = word(0);
-    c.low = word(2);
+// DOS keeps these names for its devices in every folder: a configuration
+// written under one of them could never be read back as a file.
+bool is_device_name(const char* path) {
+  const char* last = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+  char base[9] = {};
+  int n = 0;
+  while (last[n] && last[n] != '.' && n < 8) {
+    base[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(last[n])));
+    ++n;
   }
-  if (got >= 6) c.tolerance = word(4);
-  return c;
+  if (last[n] && last[n] != '.') return false;
+  static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2",
+                                        "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  for (const char* device : devices)
+    if (std::strcmp(base, device) == 0) return true;
+  return false;
 }
 
 // A whole number, optionally signed, with blanks around it; false for
@@ -87,27 +83,24 @@ Answer ask(const char* question, int& value, int minimum, int maximum, const cha
   }
 }
 
-bool write_words(const char* path, const Configuration& c) {
-  const uint8_t bytes[6] = {
-      static_cast<uint8_t>(c.high & 0xFF), static_cast<uint8_t>((c.high >> 8) & 0xFF),
-      static_cast<uint8_t>(c.low & 0xFF), static_cast<uint8_t>((c.low >> 8) & 0xFF),
-      static_cast<uint8_t>(c.tolerance & 0xFF), static_cast<uint8_t>((c.tolerance >> 8) & 0xFF)};
-  const int handle = dos_create(path, FA_ARCH);
-  if (handle < 0) return false;
-  bool ok = dos_write(handle, bytes, sizeof bytes) == static_cast<int>(sizeof bytes);
-  if (dos_close(handle) != 0) ok = false;
-  if (!ok) return false;
-  // Read it back: what is on the disk is what counts.
-  const Configuration back = read_file(path);
-  return back.high == c.high && back.low == c.low && back.tolerance == c.tolerance;
-}
-
-// The name beside path with the last part replaced by TELVAN.$$$.
-void temporary_name(const char* path, char* out, int size) {
+// The name beside path with the last part replaced by name.
+void temporary_name(const char* path, char* out, int size, const char* name) {
   const char* slash = std::strrchr(path, '\\');
   const char* colon = std::strrchr(path, ':');
   const char* cut = slash && (!colon || slash > colon) ? slash + 1 : colon ? colon + 1 : path;
-  std::snprintf(out, static_cast<size_t>(size), "%.*sTELVAN.$$$", static_cast<int>(cut - path), path);
+  std::snprintf(out, static_cast<size_t>(size), "%.*s%s", static_cast<int>(cut - path), path, name);
+}
+
+// Says why the configuration could not be saved; the work file goes.
+int give_up(const char* what, const char* temporary) {
+  const int error = dos_last_error();
+  dos_delete(temporary);
+  console_write("\n");
+  console_write(what);
+  console_write(": ");
+  console_write(dos_error_text(error));
+  console_write(". The old configuration is kept.\n");
+  return 1;
 }
 
 }  // namespace
@@ -119,16 +112,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* path = argv[1];
-  Configuration c = read_file(path);
+  if (is_device_name(path)) {
+    console_write("TVSETUP: ");
+    console_write(path);
+    console_write(" is the name of a device, not of a file. Nothing was written.\n");
+    return 2;
+  }
+  bool replaced = false;
+  Configuration c = usable_configuration(read_configuration_file(path), replaced);
 
   console_write("\nTELVAN configuration\n====================\n\n");
   say("Displayed range: %d to %d cm-1\n", c.high, c.low);
   say("Peak tolerance of the search: %d cm-1\n\n", c.tolerance);
+  if (replaced)
+    console_write("Values of the file that cannot be right were replaced by the defaults.\n");
   console_write("Press Enter to keep a value.\n\n");
 
   Answer answer = Answer::kept;
   for (bool range_ok = false; !range_ok;) {
-    answer = ask("High limit of the displayed range, cm-1 [%d]: ", c.high, 1, MAX_WAVENUMBER,
+    answer = ask("High limit of the displayed range, cm-1 [%d]: ", c.high, MIN_HIGH_LIMIT, MAX_WAVENUMBER,
                  "  The high limit must be at least %d cm-1.\n",
                  "  The high limit can be at most %d cm-1.\n");
     if (answer == Answer::end_of_input) break;
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
     if (!range_ok) say("  The high limit (%d) must be above the low limit (%d). Please try again.\n", c.high, c.low);
   }
   if (answer != Answer::end_of_input)
-    answer = ask("Peak tolerance of the search, cm-1 [%d]: ", c.tolerance, 1, 1000,
+    answer = ask("Peak tolerance of the search, cm-1 [%d]: ", c.tolerance, MIN_TOLERANCE, MAX_TOLERANCE,
                  "  The tolerance must be at least %d cm-1.\n",
                  "  The tolerance can be at most %d cm-1.\n");
   if (answer == Answer::end_of_input) {
@@ -149,23 +151,24 @@ int main(int argc, char** argv) {
   }
 
   char temporary[160];
-  temporary_name(path, temporary, sizeof temporary);
-  if (!write_words(temporary, c)) {
-    dos_delete(temporary);
-    say("\nCannot write the configuration: ");
-    console_write(dos_error_text(dos_last_error()));
-    console_write(". The old configuration is kept.\n");
-    return 1;
+  char kept_old[160];
+  temporary_name(path, temporary, sizeof temporary, "TELVAN.$$$");
+  temporary_name(path, kept_old, sizeof kept_old, "TELVAN.OLD");
+  if (!write_configuration_file(temporary, c)) return give_up("Cannot write the configuration", temporary);
+  // The old file steps aside before the new one takes its name and comes
+  // back when that fails: at every moment one whole configuration is there.
+  const bool had_old = dos_get_attributes(path) >= 0;
+  if (had_old) {
+    dos_delete(kept_old);
+    if (dos_rename(path, kept_old) != 0) return give_up("Cannot replace the configuration", temporary);
   }
-  dos_delete(path);
   if (dos_rename(temporary, path) != 0) {
-    console_write("\nCannot put the new configuration in place: ");
-    console_write(dos_error_text(dos_last_error()));
-    console_write(". It is kept as ");
-    console_write(temporary);
-    console_write(".\n");
-    return 1;
+    const int error = dos_last_error();
+    if (had_old) dos_rename(kept_old, path);
+    dos_set_last_error(error);
+    return give_up("Cannot put the new configuration in place", temporary);
   }
+  if (had_old) dos_delete(kept_old);
   say("\nSaved: displayed range %d to %d cm-1, ", c.high, c.low);
   say("peak tolerance %d cm-1.\n", c.tolerance);
   return 0;
