@@ -30,7 +30,7 @@ void library_work_file(const char* library, const char* suffix, char* out, int s
   strip_extension(library, base);
   char name[PATH_SIZE];
   file_name_of(name, base);
-  std::snprintf(out, static_cast<size_t>(size), "%s\\%s.%s", ws.home_dir, name, suffix);
+  std::snprintf(out, static_cast<size_t>(size), "%s\\%s.%s", work_folder(), name, suffix);
 }
 
 void report_write_failure(const char* path) {

@@ -2,7 +2,8 @@
 # Installs what TELVAN needs on a Debian machine, and nothing that is
 # already there. setup.sh program: what building and running the program and
 # its tools needs; setup.sh tests (the default): that and what the tests and
-# benchmarks need besides.
+# benchmarks need besides; setup.sh fuzz: the tests' needs and clang with
+# libFuzzer for the fuzz targets.
 set -euo pipefail
 mode=${1:-tests}
 
@@ -12,6 +13,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 
 [ "$mode" = program ] || packages+=("${test_packages[@]}")
+[ "$mode" != fuzz ] || packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -6,11 +6,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/setup.sh tests
+scripts/setup.sh fuzz
 jobs=$(nproc)
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAN_TESTS=ON
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTELVAN_SANITIZE=ON -DTELVAN_TESTS=ON -DTELVAN_BENCH=OFF
+# The fuzz targets (clang, libFuzzer): built here, run briefly below.
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVAN_FUZZ=ON \
+  -DTELVAN_TESTS=OFF -DTELVAN_BENCH=OFF
 
 # The reference JCAMP-DX parser the readers are checked against, pinned by
 # tests/reference/package-lock.json; the tests fail without it.
@@ -40,4 +43,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 # past their unloading; leak detection is off for those tests only.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L window || status=1
+echo "== fuzz targets, a few seconds each on their corpora"
+fuzz/run.sh build-fuzz 10 || status=1
 exit $status
