@@ -44,6 +44,25 @@ const char USAGE[] =
 
 void say(const std::string& text) { console_write(text.c_str()); }
 
+constexpr size_t MAX_NAME = 6;
+constexpr size_t MAX_COMMENT = 72;
+
+// A record name is what the list screens show in one column: one to six
+// printable characters.
+bool valid_record_name(const std::string& name) {
+  if (name.empty() || name.size() > MAX_NAME) return false;
+  for (char c : name)
+    if (!std::isprint(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A comment is one line of the list screens and of the record.
+bool printable_text(const std::string& text) {
+  for (char c : text)
+    if (!std::isprint(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 struct Input {
   std::string host_path;
   std::string name;
@@ -114,7 +133,11 @@ bool read_input(const Input& input, Record& record) {
     check_spectrum_file(dos_path.c_str(), title);
     record.comment = title[0] != '\0' ? title : std::filesystem::path(input.host_path).stem().string();
   }
-  if (record.comment.size() > 72) record.comment.resize(72);
+  if (record.comment.size() > MAX_COMMENT) {
+    say("dlbbuild: warning: the comment of " + input.host_path + " is cut to " + std::to_string(MAX_COMMENT) +
+        " characters: \"" + record.comment.substr(0, MAX_COMMENT) + "\"\n");
+    record.comment.resize(MAX_COMMENT);
+  }
   return true;
 }
 
@@ -139,20 +162,30 @@ void number_repeated_names(std::vector<Record>& records) {
 
 // ---- writing ---------------------------------------------------------------------
 
-bool copy_existing(const char* library, int output) {
+enum class Copied { done, not_a_library, write_failed };
+
+Copied copy_existing(const char* library, int output, int& error) {
   int input = dos_open(library, DOS_READ);
-  if (input < 0) return false;
+  if (input < 0) return Copied::not_a_library;
   char header[8] = {};
   bool is_library = read_text_line(input, header, 4) == 4 && (header[0] | 0x20) == 'd' &&
                     (header[1] | 0x20) == 'i' && (header[2] | 0x20) == 's' && (header[3] | 0x20) == 'p';
+  if (!is_library) {
+    dos_close(input);
+    return Copied::not_a_library;
+  }
   dos_seek(input, 0, DOS_SEEK_SET);
-  bool ok = is_library;
+  Copied result = Copied::done;
   std::vector<uint8_t> buffer(1 << 16);
   int got;
-  while (ok && (got = dos_read(input, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
-    ok = dos_write(output, buffer.data(), static_cast<unsigned>(got)) == got;
+  while (result == Copied::done && (got = dos_read(input, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+    if (dos_write(output, buffer.data(), static_cast<unsigned>(got)) != got) {
+      error = dos_last_error();
+      result = Copied::write_failed;
+    }
+  }
   dos_close(input);
-  return ok;
+  return result;
 }
 
 bool write_library(const std::string& host_library, bool append, const std::vector<Record>& records) {
@@ -170,12 +203,22 @@ bool write_library(const std::string& host_library, bool append, const std::vect
         dos_error_text(dos_last_error()) + "\n");
     return false;
   }
-  bool ok;
+  // Each failure is said once, with the error of the call that failed
+  // (the clean-up after it would replace the error).
+  int error = DOS_OK;
+  bool ok = true;
   if (append && exists) {
-    ok = copy_existing(final_name.c_str(), output);
-    if (!ok) say("dlbbuild: " + host_library + " is not a library to append to\n");
+    const Copied copied = copy_existing(final_name.c_str(), output, error);
+    if (copied == Copied::not_a_library) {
+      say("dlbbuild: " + host_library + " is not a library to append to (it does not begin with DISP); nothing was changed\n");
+      dos_close(output);
+      dos_delete(temp_name.c_str());
+      return false;
+    }
+    ok = copied == Copied::done;
   } else {
     ok = write_library_header(output) == 0;
+    if (!ok) error = dos_last_error();
   }
   for (size_t i = 0; ok && i < records.size(); ++i) {
     const Record& r = records[i];
@@ -188,22 +231,32 @@ bool write_library(const std::string& host_library, bool append, const std::vect
     contents.ordinates = r.grid.ordinates.data();
     contents.point_count = static_cast<int16_t>(r.grid.ordinates.size());
     ok = write_library_record(output, contents) == 0;
+    if (!ok) error = dos_last_error();
   }
-  if (dos_close(output) != 0) ok = false;
+  if (dos_close(output) != 0 && ok) {
+    ok = false;
+    error = dos_last_error();
+  }
   if (!ok) {
-    if (append || !exists) say(std::string("dlbbuild: writing failed: ") + dos_error_text(dos_last_error()) + "\n");
+    say("dlbbuild: writing " + host_library + " failed: " + dos_error_text(error) + "; " +
+        (exists ? "the library is left as it was" : "no library was written") + "\n");
     dos_delete(temp_name.c_str());
     return false;
   }
   // Into place: the old library is kept aside until the new one has its name.
   dos_delete(kept_name.c_str());
-  if (exists && dos_rename(final_name.c_str(), kept_name.c_str()) != 0) ok = false;
-  if (ok && dos_rename(temp_name.c_str(), final_name.c_str()) != 0) {
-    if (exists) dos_rename(kept_name.c_str(), final_name.c_str());
+  if (exists && dos_rename(final_name.c_str(), kept_name.c_str()) != 0) {
     ok = false;
+    error = dos_last_error();
+  }
+  if (ok && dos_rename(temp_name.c_str(), final_name.c_str()) != 0) {
+    ok = false;
+    error = dos_last_error();
+    if (exists) dos_rename(kept_name.c_str(), final_name.c_str());
   }
   if (!ok) {
-    say(std::string("dlbbuild: cannot replace ") + host_library + ": " + dos_error_text(dos_last_error()) + "\n");
+    say(std::string("dlbbuild: cannot replace ") + host_library + ": " + dos_error_text(error) +
+        "; the library is left as it was\n");
     dos_delete(temp_name.c_str());
     return false;
   }
@@ -240,7 +293,16 @@ int main(int argc, char** argv) {
         say("dlbbuild: " + arg + " needs a value and belongs after a spectrum file\n" + USAGE);
         return 1;
       }
-      (arg == "--name" ? inputs.back().name : inputs.back().comment) = argv[++i];
+      const std::string value = argv[++i];
+      if (arg == "--name" && !valid_record_name(value)) {
+        say("dlbbuild: --name \"" + value + "\": a record name has one to six printable characters\n");
+        return 1;
+      }
+      if (arg == "--comment" && !printable_text(value)) {
+        say("dlbbuild: --comment: a comment is one line of printable characters\n");
+        return 1;
+      }
+      (arg == "--name" ? inputs.back().name : inputs.back().comment) = value;
     } else if (arg.size() > 1 && arg[0] == '-') {
       say("dlbbuild: unknown option " + arg + "\n" + USAGE);
       return 1;
@@ -256,6 +318,12 @@ int main(int argc, char** argv) {
   }
   if (!valid_library_name(std::filesystem::path(library).filename().string())) {
     say("dlbbuild: " + library + ": the library needs a DOS name ending in .DLB (such as NIST.DLB)\n");
+    return 1;
+  }
+
+  const std::filesystem::path folder = std::filesystem::absolute(library).lexically_normal().parent_path();
+  if (!std::filesystem::is_directory(folder)) {
+    say("dlbbuild: " + library + ": there is no folder " + folder.string() + "\n");
     return 1;
   }
 
