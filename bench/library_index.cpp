@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,24 @@
 #include "library/library.h"
 
 namespace {
+
+// Bytes this process has read and written through system calls so far, as
+// the kernel counts them: the sort's real traffic, past the handle buffers.
+struct IoTraffic {
+  int64_t read = 0;
+  int64_t written = 0;
+};
+IoTraffic io_traffic() {
+  IoTraffic t;
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") t.read = value;
+    if (key == "wchar:") t.written = value;
+  }
+  return t;
+}
 
 constexpr int RECORDS = 100000;
 constexpr int POINTS = 3601;
@@ -111,12 +130,13 @@ void BM_SortIndexFile(benchmark::State& state) {
     dos_write(source, big.index_bytes.data(), big.index_bytes.size());
     dos_close(source);
     int output = dos_create("C:\\SORT.~SR", FA_ARCH);
-    SortTraffic before = sort_traffic;
+    const IoTraffic before = io_traffic();
     state.ResumeTiming();
     sort_index_file("C:\\SORT.LDJ", output, INDEX_ENTRY_SIZE, 20, 21);
     dos_close(output);
-    read += sort_traffic.bytes_read - before.bytes_read;
-    written += sort_traffic.bytes_written - before.bytes_written;
+    const IoTraffic after = io_traffic();
+    read += after.read - before.read;
+    written += after.written - before.written;
   }
   state.counters["read_MB"] = benchmark::Counter(read / 1e6 / state.iterations());
   state.counters["written_MB"] = benchmark::Counter(written / 1e6 / state.iterations());

@@ -12,7 +12,6 @@
 
 #include "library/library.h"
 
-SortTraffic sort_traffic;
 
 namespace {
 
@@ -120,14 +119,12 @@ struct RecordBuffer {
 bool read_exact(int handle, void* buffer, int bytes) {
   if (bytes == 0) return true;
   int got = dos_read(handle, buffer, static_cast<unsigned>(bytes));
-  if (got > 0) sort_traffic.bytes_read += got;
   return got == bytes;
 }
 
 bool write_exact(int handle, const void* buffer, int bytes) {
   if (bytes == 0) return true;
   int put = dos_write(handle, buffer, static_cast<unsigned>(bytes));
-  if (put > 0) sort_traffic.bytes_written += put;
   return put == bytes;
 }
 

@@ -69,12 +69,6 @@ int write_library_record(int handle, const LibraryRecordContents& record);
 // came before any output was written).
 int sort_index_file(const char* source, int output_handle, int record_size, int key_offset,
                     int key_length, int position = 0);
-// Bytes the sort has read and written since the program started (measuring).
-struct SortTraffic {
-  int64_t bytes_read = 0;
-  int64_t bytes_written = 0;
-};
-extern SortTraffic sort_traffic;
 
 // ---------------------------------------------------------------------------
 // Index list screens and library contents
