@@ -1,7 +1,8 @@
 // Library search over a generated library of 20 000 records of 3601 points
 // (4000 to 400 cm-1), beside a plain buffered read of the same file.
 // Counters: records scored a second, and the search's time over the read's
-// time measured once in the same run (ratio_to_read).
+// time measured once in the same run (ratio_to_read); the search is
+// measured in each ranking (argument 0 peaks, 1 shape).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -85,6 +86,8 @@ void BM_PlainBufferedRead(benchmark::State& state) {
 
 void BM_LibrarySearch(benchmark::State& state) {
   bench_library();
+  search_ranking = static_cast<int16_t>(state.range(0));
+  state.SetLabel(search_ranking == RANK_SHAPE ? "shape" : "peaks");
   double read_total = 0.0, search_total = 0.0;
   for (auto _ : state) {
     ws.n_open = 1;
@@ -102,9 +105,36 @@ void BM_LibrarySearch(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(RECORDS) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["ratio_to_read"] = search_total / read_total;
   state.counters["best_score"] = slot_scores[1];
+  search_ranking = RANK_PEAKS;
+}
+
+// The scoring of one candidate alone, in each ranking: the peak finder and
+// the peak score, or the shape score.
+void BM_ScoreOneCandidate(benchmark::State& state) {
+  bench_library();
+  // The reference's own record as the candidate: the work does not depend
+  // on how well it matches.
+  read_library(4400, 200, 2, "C:\\BENCH.DLB", 0, 1);
+  ws.n_open = 1;
+  reset_search_results();
+  prepare_search_scan();
+  uint16_t levels[MAX_SLOTS] = {};
+  levels[2] = peak_level_of(2);
+  float score = 0.0f;
+  for (auto _ : state) {
+    if (state.range(0) == RANK_SHAPE) {
+      score = shape_score(2);
+    } else {
+      find_peaks(2, 2, levels);
+      score = window_score(0, 2, ws.search_high[0], ws.search_low[0]);
+    }
+    benchmark::DoNotOptimize(score);
+  }
+  state.SetLabel(state.range(0) == RANK_SHAPE ? "shape" : "peaks");
 }
 
 BENCHMARK(BM_PlainBufferedRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibrarySearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreOneCandidate)->Arg(RANK_PEAKS)->Arg(RANK_SHAPE);
+BENCHMARK(BM_LibrarySearch)->Arg(RANK_PEAKS)->Arg(RANK_SHAPE)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -156,11 +156,15 @@ float window_score(int reference, int candidate, float high_end, float low_end);
 constexpr int16_t RANK_PEAKS = 0;
 constexpr int16_t RANK_SHAPE = 1;
 extern int16_t search_ranking;
-// The squared correlation (0 when negative) of the two slots' mean-centred
-// absorbance curves over the reference samples inside the intervals, the
-// candidate interpolated onto the reference's columns and shifted by whole
-// reference samples up to peak_tolerance either way for the best fit.
-float shape_score(int reference, int candidate, const float* high_ends, const float* low_ends);
+// The reference's part of the shape score (its absorbance and the samples
+// inside the intervals), taken once per scan by prepare_search_scan.
+void prepare_shape_reference(int reference, const float* high_ends, const float* low_ends);
+// The squared correlation (0 when negative) of the candidate's mean-centred
+// absorbance curve with the prepared reference's over the reference
+// samples inside the intervals, the candidate interpolated onto the
+// reference's columns and shifted by whole reference samples up to
+// peak_tolerance either way for the best fit.
+float shape_score(int candidate);
 int rank_slots(float* scores);
 // Writes the match list to "%s\matches.lst" of the work folder. 0, or -1.
 int write_match_list();
@@ -180,7 +184,8 @@ int find_reference_peaks();
 // The active spectrum becomes the reference in slot 0 (its source with it),
 // and the results of the last search are cleared.
 void prepare_search_reference();
-// Right before a scan: a terminated interval list, the reference's peaks.
+// Right before a scan: a terminated interval list, the reference's peaks
+// and its part of the shape score.
 void prepare_search_scan();
 // The search menu, drawn like a list screen: returns the chosen item
 // (0 ... 4, starting with current highlighted), or -1 for Esc.

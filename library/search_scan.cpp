@@ -60,6 +60,7 @@ void prepare_search_reference() {
 void prepare_search_scan() {
   ensure_interval_terminator();
   find_reference_peaks();
+  prepare_shape_reference(0, ws.search_high, ws.search_low);
   search_candidates_scored = 0;
 }
 

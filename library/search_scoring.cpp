@@ -162,7 +162,7 @@ void score_candidate(float* scores, const float* high_ends, const float* low_end
 
   float score = 1.0f;
   if (search_ranking == RANK_SHAPE) {
-    score = shape_score(0, c, high_ends, low_ends);
+    score = shape_score(c);
   } else {
     for (int i = 0; i < MAX_INTERVALS && (high_ends[i] >= 0.0f || low_ends[i] >= 0.0f); ++i)
       score = score * window_score(0, c, high_ends[i], low_ends[i]);

@@ -9,6 +9,11 @@
 // interpolated linearly onto them. Axes that disagree by a few cm-1 are
 // allowed for by trying the candidate shifted by whole reference samples,
 // up to the peak tolerance either way, and keeping the best correlation.
+//
+// The reference's part (its absorbance, the intervals, its mean) is taken
+// once per scan; each candidate then costs one pass to bring it onto the
+// reference's columns and one pass per shift.
+#include <algorithm>
 #include <cmath>
 
 #include "library/library.h"
@@ -23,13 +28,24 @@ constexpr int GRID_SIZE = MAX_SAMPLES + 2 * LAG_LIMIT;
 // Fewer common samples than this carry no shape.
 constexpr int MIN_COMMON = 3;
 
+// The prepared reference: its samples' count, first wavenumber and step,
+// absorbance centred on its mean inside the intervals and weighted (1
+// inside, 0 outside), and running sums of the weights, of the centred
+// samples and of their squares, from which the reference's part of every
+// shift's correlation comes without a loop.
+struct PreparedReference {
+  int n = 0;
+  double x_high = 0, step = 0, mean = 0;
+  float weight[MAX_SAMPLES];
+  float centred[MAX_SAMPLES];
+  double prefix_w[MAX_SAMPLES + 1], prefix_x[MAX_SAMPLES + 1], prefix_xx[MAX_SAMPLES + 1];
+};
+PreparedReference ref;
+
 // Work buffers of the one candidate being scored; nothing is allocated
 // per candidate.
-float reference_a[MAX_SAMPLES];
-bool reference_inside[MAX_SAMPLES];
 float candidate_a[MAX_SAMPLES];
-float candidate_grid[GRID_SIZE];
-bool candidate_has[GRID_SIZE];
+float candidate_grid[GRID_SIZE];   // column t at index t + LAG_LIMIT
 
 // Absorbance of a transmittance sample: the 0..255 scale read as
 // transmittance (s + 1) / 256, so the darkest sample stays finite.
@@ -63,74 +79,125 @@ double sample_step(const SpectrumSlot& slot) {
   return (static_cast<double>(slot.x_high) - slot.x_low) / slot.n_samples;
 }
 
+bool usable(const SpectrumSlot& slot) {
+  return slot.n_samples >= 2 && slot.n_samples <= MAX_SAMPLES && sample_step(slot) > 0.0;
+}
+
 bool inside_intervals(double w, const float* high_ends, const float* low_ends) {
   for (int k = 0; k < MAX_INTERVALS && (high_ends[k] >= 0.0f || low_ends[k] >= 0.0f); ++k)
     if (w <= high_ends[k] && w >= low_ends[k]) return true;
   return false;
 }
 
-// Correlation of the reference with the candidate grid shifted by lag
-// columns, over the reference samples inside the intervals where the
-// candidate has data; 0 when too few samples or a flat curve.
-double correlation_at(int n, int lag) {
-  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  int count = 0;
-  for (int i = 0; i < n; ++i) {
-    const int g = i + lag + LAG_LIMIT;
-    if (!reference_inside[i] || !candidate_has[g]) continue;
-    const double x = reference_a[i];
-    const double y = candidate_grid[g];
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    syy += y * y;
-    sxy += x * y;
-    ++count;
+// Correlation of reference samples first ... last with the candidate grid
+// shifted by lag columns, the samples weighted by the intervals; 0 when too
+// few samples or a flat curve. Both sides are centred near their means, so
+// single precision sums are exact enough; they run in eight independent
+// lanes, which the compiler turns into vector arithmetic.
+double correlation_at(int first, int last, int lag) {
+  if (first > last) return 0.0;
+  const double sw = ref.prefix_w[last + 1] - ref.prefix_w[first];
+  if (sw < MIN_COMMON) return 0.0;
+  const double sx = ref.prefix_x[last + 1] - ref.prefix_x[first];
+  const double sxx = ref.prefix_xx[last + 1] - ref.prefix_xx[first];
+  const float* y_row = candidate_grid + LAG_LIMIT + lag;
+  constexpr int LANES = 8;
+  float sy[LANES] = {}, syy[LANES] = {}, sxy[LANES] = {};
+  int i = first;
+  for (; i + LANES - 1 <= last; i += LANES) {
+    for (int k = 0; k < LANES; ++k) {
+      const float y = y_row[i + k];
+      const float wy = ref.weight[i + k] * y;
+      sy[k] += wy;
+      syy[k] += wy * y;
+      sxy[k] += ref.centred[i + k] * y;
+    }
   }
-  if (count < MIN_COMMON) return 0.0;
-  const double vx = sxx - sx * sx / count;
-  const double vy = syy - sy * sy / count;
+  for (; i <= last; ++i) {
+    const float y = y_row[i];
+    const float wy = ref.weight[i] * y;
+    sy[0] += wy;
+    syy[0] += wy * y;
+    sxy[0] += ref.centred[i] * y;
+  }
+  double total_y = 0, total_yy = 0, total_xy = 0;
+  for (int k = 0; k < LANES; ++k) total_y += sy[k], total_yy += syy[k], total_xy += sxy[k];
+  const double vx = sxx - sx * sx / sw;
+  const double vy = total_yy - total_y * total_y / sw;
   if (!(vx > 0.0) || !(vy > 0.0)) return 0.0;
-  return (sxy - sx * sy / count) / std::sqrt(vx * vy);
+  return (total_xy - sx * total_y / sw) / std::sqrt(vx * vy);
 }
 
 }  // namespace
 
-float shape_score(int reference, int candidate, const float* high_ends, const float* low_ends) {
+void prepare_shape_reference(int reference, const float* high_ends, const float* low_ends) {
   const SpectrumSlot& r = ws.slots[reference];
+  ref.n = 0;
+  if (!usable(r)) return;
+  const int n = r.n_samples;
+  ref.x_high = r.x_high;
+  ref.step = sample_step(r);
+  float a[MAX_SAMPLES];
+  to_absorbance(r, a);
+  double sw = 0, sx = 0;
+  for (int i = 0; i < n; ++i) {
+    ref.weight[i] = inside_intervals(ref.x_high - i * ref.step, high_ends, low_ends) ? 1.0f : 0.0f;
+    sw += ref.weight[i];
+    sx += ref.weight[i] * a[i];
+  }
+  ref.mean = sw > 0 ? sx / sw : 0.0;
+  ref.prefix_w[0] = ref.prefix_x[0] = ref.prefix_xx[0] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>((a[i] - ref.mean) * ref.weight[i]);
+    ref.centred[i] = x;
+    ref.prefix_w[i + 1] = ref.prefix_w[i] + ref.weight[i];
+    ref.prefix_x[i + 1] = ref.prefix_x[i] + x;
+    ref.prefix_xx[i + 1] = ref.prefix_xx[i] + static_cast<double>(x) * x;
+  }
+  ref.n = n;
+}
+
+float shape_score(int candidate) {
   const SpectrumSlot& c = ws.slots[candidate];
-  const int nr = r.n_samples;
+  const int nr = ref.n;
+  if (nr < MIN_COMMON || !usable(c)) return 0.0f;
   const int nc = c.n_samples;
-  if (nr < MIN_COMMON || nc < 2 || nr > MAX_SAMPLES || nc > MAX_SAMPLES) return 0.0f;
-  const double step_r = sample_step(r);
   const double step_c = sample_step(c);
-  if (!(step_r > 0.0) || !(step_c > 0.0)) return 0.0f;
-
-  to_absorbance(r, reference_a);
   to_absorbance(c, candidate_a);
-  for (int i = 0; i < nr; ++i)
-    reference_inside[i] = inside_intervals(r.x_high - i * step_r, high_ends, low_ends);
 
-  int lags = static_cast<int>(ws.peak_tolerance / step_r);
+  int lags = static_cast<int>(ws.peak_tolerance / ref.step);
   if (lags < 0) lags = 0;
   if (lags > LAG_LIMIT) lags = LAG_LIMIT;
 
-  // The candidate at the reference's columns, and as many beyond each end
-  // as the shifts reach.
-  for (int t = -lags; t < nr + lags; ++t) {
-    const int g = t + LAG_LIMIT;
-    const double p = (c.x_high - (r.x_high - t * step_r)) / step_c;
-    candidate_has[g] = p >= 0.0 && p <= nc - 1;
-    if (!candidate_has[g]) continue;
-    int j = static_cast<int>(p);
-    if (j > nc - 2) j = nc - 2;
-    const double f = p - j;
-    candidate_grid[g] = static_cast<float>(candidate_a[j] + (candidate_a[j + 1] - candidate_a[j]) * f);
+  // Reference column t lies at candidate sample p0 + t q. The candidate
+  // has data on the columns first ... last; they are filled as far as the
+  // shifts reach beyond the reference's ends, less the reference's mean
+  // (the candidate's, if it is alike) to keep the sums small.
+  const double p0 = (c.x_high - ref.x_high) / step_c;
+  const double q = ref.step / step_c;
+  const int first = std::max(-lags, static_cast<int>(std::ceil(-p0 / q)));
+  const int last = std::min(nr - 1 + lags, static_cast<int>(std::floor((nc - 1 - p0) / q)));
+  if (first > last) return 0.0f;
+  const float mean = static_cast<float>(ref.mean);
+  float* grid = candidate_grid + LAG_LIMIT;
+  const long offset = std::lround(p0);
+  if (q == 1.0 && p0 == static_cast<double>(offset)) {
+    // The same columns (the usual case in a library of one kind): a copy.
+    for (int t = first; t <= last; ++t) grid[t] = candidate_a[t + offset] - mean;
+  } else {
+    for (int t = first; t <= last; ++t) {
+      const double p = p0 + t * q;
+      int j = static_cast<int>(p);
+      if (j > nc - 2) j = nc - 2;
+      if (j < 0) j = 0;
+      const float f = static_cast<float>(p - j);
+      grid[t] = candidate_a[j] + (candidate_a[j + 1] - candidate_a[j]) * f - mean;
+    }
   }
 
   double best = 0.0;
   for (int lag = -lags; lag <= lags; ++lag) {
-    const double rho = correlation_at(nr, lag);
+    const double rho = correlation_at(std::max(0, first - lag), std::min(nr - 1, last - lag), lag);
     if (rho > best) best = rho;
   }
   return static_cast<float>(best * best);

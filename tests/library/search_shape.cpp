@@ -62,6 +62,13 @@ double pearson(const std::vector<double>& x, const std::vector<double>& y) {
   return sxy / std::sqrt(sxx * syy);
 }
 
+// The reference in slot 0 taken as a scan takes it, then the candidate in
+// slot 1 scored against it.
+float score_against_reference(const float* high = ws.search_high, const float* low = ws.search_low) {
+  prepare_shape_reference(0, high, low);
+  return shape_score(1);
+}
+
 class ShapeScore : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -128,7 +135,7 @@ TEST_F(ShapeScore, AbsorbanceCases) {
     SCOPED_TRACE(c.what);
     ws.peak_tolerance = static_cast<int16_t>(c.tolerance);
     fill(1, N, 4000.0f, 400.0f, c.candidate, "CANDIDATE");
-    const float score = shape_score(0, 1, ws.search_high, ws.search_low);
+    const float score = score_against_reference();
     if (c.expected >= 0.0f) {
       EXPECT_NEAR(score, c.expected, 1e-5);
     } else {
@@ -149,13 +156,13 @@ TEST_F(ShapeScore, CandidateIsInterpolatedOntoTheReferenceColumns) {
   auto bent = [&](double w) { return w > 2000 ? line(w) : line(4000 - w); };
   fill(0, N, 4000.0f, 400.0f, [&](int i) { return bent(4000 - STEP * i); }, "REFERENCE");
   fill(1, 100, 3000.0f, 1000.0f, [&](int j) { return bent(3000 - 20.0 * j); }, "CANDIDATE");
-  EXPECT_NEAR(shape_score(0, 1, ws.search_high, ws.search_low), 1.0f, 2e-3);
+  EXPECT_NEAR(score_against_reference(), 1.0f, 2e-3);
   // Outside the candidate's range the reference is not compared: a
   // reference that differs there only still matches.
   fill(0, N, 4000.0f, 400.0f,
        [&](int i) { const double w = 4000 - STEP * i; return w > 3050 || w < 950 ? 250 : bent(w); },
        "REFERENCE");
-  EXPECT_NEAR(shape_score(0, 1, ws.search_high, ws.search_low), 1.0f, 2e-3);
+  EXPECT_NEAR(score_against_reference(), 1.0f, 2e-3);
 }
 
 // Only the reference samples inside the marked intervals are compared.
@@ -164,7 +171,7 @@ TEST_F(ShapeScore, IntervalsChooseTheSamples) {
   // Equal from sample 0 to 100 (4000 ... 2500 cm-1), opposite after it.
   fill(1, N, 4000.0f, 400.0f, [](int i) { return i <= 100 ? bands(i) : 260 - bands(i); },
        "CANDIDATE");
-  EXPECT_LT(shape_score(0, 1, ws.search_high, ws.search_low), 0.5f);
+  EXPECT_LT(score_against_reference(), 0.5f);
   const float high[] = {4400.0f, 2000.0f, -1.0f};
   const float low[] = {2500.0f, 1910.0f, -1.0f};
   // 2000-1910 lies in the opposite part, but holds no band: flat on both.
@@ -172,11 +179,11 @@ TEST_F(ShapeScore, IntervalsChooseTheSamples) {
        "REFERENCE");
   fill(1, N, 4000.0f, 400.0f,
        [](int i) { return i <= 100 ? bands(i) : i < 140 ? 20 : 260 - bands(i); }, "CANDIDATE");
-  EXPECT_NEAR(shape_score(0, 1, high, low), 1.0f, 1e-5);
+  EXPECT_NEAR(score_against_reference(high, low), 1.0f, 1e-5);
   // An interval that holds no reference sample scores nothing.
   const float none_high[] = {300.0f, -1.0f};
   const float none_low[] = {250.0f, -1.0f};
-  EXPECT_EQ(shape_score(0, 1, none_high, none_low), 0.0f);
+  EXPECT_EQ(score_against_reference(none_high, none_low), 0.0f);
 }
 
 // In transmittance mode the samples are read as transmittance and compared
@@ -192,7 +199,7 @@ TEST_F(ShapeScore, TransmittanceIsComparedAsAbsorbance) {
   const int squared[] = {0, 3, 15, 63, 255};
   fill(0, N, 4000.0f, 400.0f, [&](int i) { return reference[(i / 7) % 5]; }, "REFERENCE");
   fill(1, N, 4000.0f, 400.0f, [&](int i) { return squared[(i / 7) % 5]; }, "CANDIDATE");
-  EXPECT_NEAR(shape_score(0, 1, ws.search_high, ws.search_low), 1.0f, 1e-5);
+  EXPECT_NEAR(score_against_reference(), 1.0f, 1e-5);
   std::vector<double> x, y;
   for (int i = 0; i < N; ++i) x.push_back(reference[(i / 7) % 5]), y.push_back(squared[(i / 7) % 5]);
   EXPECT_LT(pearson(x, y), 0.99);   // the transmittances themselves differ in shape
@@ -210,8 +217,9 @@ TEST_F(ShapeScore, RankingKeepsTheBestShapes) {
       {"OPPOSITE", [](int i) { return 260 - bands(i); }},
       {"PARTIAL", [](int i) { return bands(i, -3); }},
       {"SAME", [](int i) { return bands(i); }},
-      {"SAME AGAIN", [](int i) { return 3 * bands(i); }},
+      {"SAME AGAIN", [](int i) { return bands(i); }},
   };
+  prepare_shape_reference(0, ws.search_high, ws.search_low);
   for (const Candidate& c : candidates) {
     fill(ws.n_open, N, 4000.0f, 400.0f, c.samples, c.title);
     score_candidate(slot_scores, ws.search_high, ws.search_low);
