@@ -32,21 +32,32 @@ int initial_scale() {
   return scale;
 }
 
-// Where the picture lies in the window's drawable area, in output pixels.
-FitArea picture_area{0, 0, SCREEN_WIDTH, VGA_HEIGHT};
-// Window size before full screen, put back when it ends (a window manager
-// may not, and without one nothing does).
-int windowed_w = 0, windowed_h = 0;
+// Full screen is a borderless window over the whole display: that works
+// the same with any window manager and without one (a window manager's
+// full-screen state is not there to ask for without one, and SDL then
+// draws for a size the window never gets). The window's place and size
+// before are put back when it ends.
+bool full_screen = false;
+SDL_Rect windowed{0, 0, 0, 0};
 bool smooth_option = false;
 
 void toggle_full_screen() {
-  const bool full = SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (!full) {
-    SDL_GetWindowSize(window, &windowed_w, &windowed_h);
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full_screen) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
+    full_screen = true;
   } else {
-    SDL_SetWindowFullscreen(window, 0);
-    if (windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(window, windowed_w, windowed_h);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    full_screen = false;
   }
   pointer_changed();
 }
@@ -57,10 +68,26 @@ void toggle_full_screen() {
 void window_to_picture(int wx, int wy, int* px, int* py) {
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) {
+    ow = ww;
+    oh = wh;
+  }
   const double ox = ww > 0 ? wx * static_cast<double>(ow) / ww : wx;
   const double oy = wh > 0 ? wy * static_cast<double>(oh) / wh : wy;
-  picture_pixel_at(picture_area, shown_width, shown_height, ox, oy, px, py);
+  // The placement for the window's size now, which may be newer than the
+  // last presentation's.
+  picture_pixel_at(fitted_picture_area(ow, oh, shown_width, shown_height), shown_width, shown_height, ox, oy, px,
+                   py);
+}
+
+// After the window changed size or place the pointer lies over another
+// picture pixel without having moved.
+void pointer_over_new_placement() {
+  int wx = 0, wy = 0, x = 0, y = 0;
+  if (!(SDL_GetMouseFocus() == window)) return;
+  SDL_GetMouseState(&wx, &wy);
+  window_to_picture(wx, wy, &x, &y);
+  mouse_live_motion(x, y);
 }
 
 int driver_button(uint8_t sdl_button) {
@@ -124,6 +151,7 @@ void window_close() {
   if (window) SDL_DestroyWindow(window);
   texture = nullptr;
   renderer = nullptr;
+  full_screen = false;
   if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   window = nullptr;
 }
@@ -156,7 +184,7 @@ void window_show(const Picture& picture, bool with_pointer, int pointer_x, int p
   shown_height = h;
   int ow = w, oh = h;
   SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  picture_area = fitted_picture_area(ow, oh, w, h);
+  const FitArea picture_area = fitted_picture_area(ow, oh, w, h);
   // Whole multiples stay sharp; other sizes are smooth only when asked for.
   const bool whole = picture_area.w % w == 0 && picture_area.h % h == 0;
   SDL_SetTextureScaleMode(texture, smooth_option && !whole ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -182,6 +210,7 @@ void handle_event(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_requested = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) pointer_over_new_placement();
       pointer_changed();   // exposed, resized: show the picture again
       break;
     case SDL_KEYDOWN: {

@@ -1,12 +1,32 @@
 // Screen rectangles saved to a file as square tiles sized to the free near
 // memory, and put back from it; the screen saver that scrambles the screen
 // after four idle minutes.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/core/core.h"
 #include "ui/ui.h"
 
 namespace {
+
+// Saved screens in use (a help or a list shown, the saver running). The
+// program can end in the middle of one, when the window is closed; they
+// are deleted then too.
+std::vector<std::string> work_files;
+
+void delete_work_files() {
+  for (const std::string& path : work_files) dos_delete(path.c_str());
+  work_files.clear();
+}
+
+void note_work_file(const char* path) {
+  static const bool at_exit = std::atexit(delete_work_files) == 0;
+  (void)at_exit;
+  if (std::find(work_files.begin(), work_files.end(), path) == work_files.end()) work_files.emplace_back(path);
+}
 
 constexpr int TILE_RESERVE = 2000;
 constexpr int TILE_STEP = 5;
@@ -61,7 +81,13 @@ int save_screen_rect(int x0, int y0, int x1, int y1, const char* path) {
     dos_delete(path);
     return 0;
   }
+  note_work_file(path);
   return s;
+}
+
+void discard_screen_save(const char* path) {
+  dos_delete(path);
+  work_files.erase(std::remove(work_files.begin(), work_files.end(), path), work_files.end());
 }
 
 int restore_screen_rect(int x0, int y0, int x1, int y1, int side, const char* path, int mode) {
@@ -152,6 +178,6 @@ int run_screen_saver(SaverStep step) {
   restore_screen_rect(0, 0, layout.max_x, layout.max_y, s, path, COPY_PUT);
   mouse_show();
   if (bios_key_waiting()) bios_read_key();
-  dos_delete(path);
+  discard_screen_save(path);
   return result;
 }

@@ -195,6 +195,9 @@ constexpr int SAVER_BLOCK = 20;
 int tile_side(int x0, int y0, int x1, int y1);
 int save_screen_rect(int x0, int y0, int x1, int y1, const char* path);
 int restore_screen_rect(int x0, int y0, int x1, int y1, int side, const char* path, int mode);
+// Deletes a file save_screen_rect wrote once its screen is back. A saved
+// screen still in use when the program ends is deleted then.
+void discard_screen_save(const char* path);
 using SaverStep = int (*)(int& x, int& y);
 int run_screen_saver(SaverStep step);
 int saver_step(int& x, int& y);

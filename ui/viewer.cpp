@@ -262,6 +262,6 @@ int view_text_file(const char* path, const TextWindow& window) {
   }
   restore_screen_rect(x0, y0, x1, y1, side, save_path, COPY_PUT);
   dos_close(handle);
-  dos_delete(save_path);
+  discard_screen_save(save_path);
   return 0;
 }
