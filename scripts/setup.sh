@@ -11,6 +11,8 @@ mode=${1:-tests}
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 # The tests and benchmarks only.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The tests of the real window: an X server, input sent to it, screenshots.
+test_packages+=(xvfb xdotool x11-apps)
 
 [ "$mode" = program ] || packages+=("${test_packages[@]}")
 [ "$mode" != fuzz ] || packages+=(clang libclang-rt-14-dev)
