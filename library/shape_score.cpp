@@ -175,9 +175,11 @@ float shape_score(int candidate) {
   // (the candidate's, if it is alike) to keep the sums small.
   const double p0 = (c.x_high - ref.x_high) / step_c;
   const double q = ref.step / step_c;
-  const int first = std::max(-lags, static_cast<int>(std::ceil(-p0 / q)));
-  const int last = std::min(nr - 1 + lags, static_cast<int>(std::floor((nc - 1 - p0) / q)));
-  if (first > last) return 0.0f;
+  if (!std::isfinite(p0) || !std::isfinite(q)) return 0.0f;
+  const double lowest = std::ceil(-p0 / q), highest = std::floor((nc - 1 - p0) / q);
+  if (lowest > nr - 1 + lags || highest < -lags || lowest > highest) return 0.0f;
+  const int first = std::max(-lags, static_cast<int>(std::max(lowest, -1.0 - lags)));
+  const int last = std::min(nr - 1 + lags, static_cast<int>(std::min(highest, 1.0 * nr + lags)));
   const float mean = static_cast<float>(ref.mean);
   float* grid = candidate_grid + LAG_LIMIT;
   const long offset = std::lround(p0);

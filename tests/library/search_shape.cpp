@@ -163,6 +163,9 @@ TEST_F(ShapeScore, CandidateIsInterpolatedOntoTheReferenceColumns) {
        [&](int i) { const double w = 4000 - STEP * i; return w > 3050 || w < 950 ? 250 : bent(w); },
        "REFERENCE");
   EXPECT_NEAR(score_against_reference(), 1.0f, 2e-3);
+  // No wavenumber in common: nothing to compare, nothing kept.
+  fill(1, 100, 350.0f, 250.0f, [&](int j) { return bent(350 - 1.0 * j); }, "CANDIDATE");
+  EXPECT_EQ(score_against_reference(), 0.0f);
 }
 
 // Only the reference samples inside the marked intervals are compared.
