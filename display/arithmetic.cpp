@@ -19,9 +19,11 @@ constexpr float CONTRIBUTION_SCALE = 256.0f;
 constexpr float OUTPUT_SCALE = 255.0f;
 
 // The first row (from the top) where spectrum `colour` is drawn in column
-// `col`, or -1.
+// `col`, or -1. The curve is drawn alone for this (draw_curve_alone), so
+// every row of the plot area is read: a sample equal to y_max lies on the
+// top row and one equal to y_min on the bottom row.
 int find_curve_row(int col, int colour) {
-  for (int y = plot_area.top_y + 2; y <= plot_area.bottom_y - 2; ++y) {
+  for (int y = plot_area.top_y; y <= plot_area.bottom_y; ++y) {
     const int c = get_pixel(col, y);
     if (c == colour && c != BLACK && c != WHITE) return y;
   }
@@ -78,14 +80,22 @@ int combine_spectra(int active, int sign) {
   int high = -32000;
   const float plot_height = static_cast<float>(plot_area.bottom_y - plot_area.top_y);
 
+  int rows[MAX_SAMPLES];
+  int columns[MAX_SAMPLES];
   for (int s = 0; s < r; ++s) {
+    draw_curve_alone(s);
+    const int colour = slot_colour[s];
+    for (int j = 0; j < n; ++j) {
+      columns[j] = wavenumber_to_pixel(result.x_high - j * step);
+      rows[j] = find_curve_row(columns[j], colour);
+    }
+    // What the user sees meanwhile: the spectrum alone on the plot, with a
+    // mark down to every point taken.
     draw_plot_frame();
     draw_spectra(s, s, DRAW_ALL_SOLID, 0);
-    const int colour = slot_colour[s];
     const float factor = s == active ? 1.0f : static_cast<float>(sign);
     // Where the curve is not found in a column (the last thinned point of a
-    // curve is never joined; a curve's highest point lies on the frame), the
-    // spectrum keeps the contribution of the column before, so the result
+    // curve is never joined), the spectrum keeps the contribution of the column before, so the result
     // has no artificial dips; columns before the first found one take the
     // first found contribution.
     float contribution[MAX_SAMPLES];
@@ -93,8 +103,8 @@ int combine_spectra(int active, int sign) {
     float carried = 0.0f;
     int leading = 0;  // columns before the first one where the curve was found
     for (int j = 0; j < n; ++j) {
-      const int col = wavenumber_to_pixel(result.x_high - j * step);
-      const int y = find_curve_row(col, colour);
+      const int col = columns[j];
+      const int y = rows[j];
       if (y >= 0) {
         const float h = static_cast<float>(plot_area.bottom_y - y);
         carried = factor * h * CONTRIBUTION_SCALE / plot_height;

@@ -107,6 +107,23 @@ void draw_curve(int slot, int mode) {
 
 }  // namespace
 
+void draw_curve_alone(int slot) {
+  Viewport saved = get_viewport();
+  LineSettings saved_line = get_line_style();
+  const int saved_colour = get_colour();
+  set_viewport(0, 0, get_max_x(), get_max_y(), true);
+  compute_axis_map();
+  set_fill_style(SOLID_FILL, WHITE);
+  bar(plot_area.left_x, plot_area.top_y, plot_area.right_x, plot_area.bottom_y);
+  set_write_mode(COPY_PUT);
+  const int16_t kept_style = ws.slots[slot].line_style;
+  draw_curve(slot, DRAW_ALL_SOLID);
+  ws.slots[slot].line_style = kept_style;
+  set_line_style(saved_line.style, saved_line.pattern, saved_line.thickness);
+  set_colour(saved_colour);
+  set_viewport(saved.left, saved.top, saved.right, saved.bottom, saved.clip);
+}
+
 void draw_spectra(int first, int end, int mode, int write_mode) {
   Viewport saved = get_viewport();
   LineSettings saved_line = get_line_style();

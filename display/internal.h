@@ -15,3 +15,9 @@ inline int to_int(float v) {
 }
 
 }  // namespace display_detail
+
+// The curve of one slot alone, solid in its colour, on the white plot area
+// without frame, tick marks or legend: what the arithmetic reads back, so
+// that every row a curve can be drawn on (the frame rows too, where its
+// highest and lowest samples lie) holds the curve and nothing else.
+void draw_curve_alone(int slot);

@@ -1,8 +1,11 @@
 // Sums and differences read back from the plotted curves, the common range,
 // and the conversion of a result when the ordinate mode changes.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "formats/formats.h"
 #include "tests/display/display_fixture.h"
 
 namespace {
@@ -29,6 +32,188 @@ class ArithmeticTest : public DisplayTest {
     return std::vector<uint16_t>(s.samples, s.samples + s.n_samples);
   }
 };
+
+// ---------------------------------------------------------------------------
+// Results checked against the samples of the slots themselves: a slot's
+// curve is the polyline through sample i at x_high - i * (x_high - x_low) /
+// n_samples, at the height (v - y_min) / (y_max - y_min) of the plot. In a
+// plot column the curve runs between the lowest and the highest point of
+// that polyline over the column's width; a result sample read from that
+// column lies between them (plus one row either way), and where the curve
+// is flat it is the curve's value.
+// ---------------------------------------------------------------------------
+
+struct Envelope {
+  double low, high;  // height of the curve in plot rows
+};
+
+// The curve's heights over wavenumbers w - half_width .. w + half_width.
+Envelope envelope(int slot, double w, double half_width) {
+  const SpectrumSlot& s = ws.slots[slot];
+  const double step = (s.x_high - s.x_low) / s.n_samples;
+  const double rows = plot_area.bottom_y - plot_area.top_y;
+  auto height = [&](double v) { return (v - s.y_min) * rows / (s.y_max - s.y_min); };
+  auto at = [&](double x) {  // linear between the samples around x
+    double i = std::clamp((s.x_high - x) / step, 0.0, s.n_samples - 1.0);
+    const int k = std::min(static_cast<int>(i), s.n_samples - 2);
+    const double t = i - k;
+    return height(s.samples[k] * (1 - t) + s.samples[k + 1] * t);
+  };
+  Envelope e{at(w), at(w)};
+  for (double x : {w - half_width, w + half_width}) {
+    e.low = std::min(e.low, at(x));
+    e.high = std::max(e.high, at(x));
+  }
+  for (int i = 0; i < s.n_samples; ++i) {
+    const double x = s.x_high - i * step;
+    if (x < w - half_width || x > w + half_width) continue;
+    e.low = std::min(e.low, height(s.samples[i]));
+    e.high = std::max(e.high, height(s.samples[i]));
+  }
+  return e;
+}
+
+// One plot column and a half either side, in wavenumbers, at w.
+double column_width(double w) {
+  return 1.5 / (w > AXIS_BREAK ? axis_map.scale_high : axis_map.scale_low);
+}
+
+class ArithmeticOfRealFiles : public ArithmeticTest {
+ protected:
+  void SetUp() override {
+    ArithmeticTest::SetUp();
+    const char* shared = std::getenv("TELVAN_SHARED_DATA");
+    ASSERT_NE(shared, nullptr) << "TELVAN_SHARED_DATA is not set";
+    const std::string folder = std::string(shared) + "/jcamp/nist-ir";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/benzene.jdx")) << folder;
+    dos_set_drive_map(("D=" + folder).c_str());
+  }
+  void load(int slot, const char* name) {
+    ASSERT_EQ(load_spectrum_file(4400, 200, slot, name, ws.slots[slot]), 0) << name;
+    if (ws.n_open <= slot) ws.n_open = static_cast<int16_t>(slot + 1);
+  }
+};
+
+// "-" with one spectrum open gives back its curve: every result sample is
+// what the plot shows in its column, the flat baselines included, in
+// transmittance and in absorbance.
+TEST_F(ArithmeticOfRealFiles, DifferenceOfOneSpectrumIsItsOwnCurve) {
+  for (int mode : {1, 0}) {
+    for (const char* name : {"D:\\BENZENE.JDX", "D:\\TOLUENE.JDX"}) {
+      SCOPED_TRACE(testing::Message() << name << (mode ? " in %T" : " in A"));
+      ws.transmittance_mode = static_cast<int16_t>(mode);
+      ws.n_open = 0;
+      draw_plot_frame();
+      compute_axis_map();
+      load(0, name);
+      ASSERT_EQ(combine_spectra(0, -1), 2);
+      const SpectrumSlot& r = ws.slots[1];
+      const double step = (r.x_high - r.x_low) / r.n_samples;
+      // The result is stretched to 1..255 over the heights its columns show
+      // (the highest point of the curve in each).
+      std::vector<Envelope> columns;
+      double lowest = 1e9, highest = -1e9;
+      for (int j = 0; j < r.n_samples; ++j) {
+        const double w = r.x_high - j * step;
+        columns.push_back(envelope(0, w, column_width(w)));
+        const double shown = envelope(0, w, column_width(w) / 3).high;
+        lowest = std::min(lowest, shown);
+        highest = std::max(highest, shown);
+      }
+      auto stretched = [&](double h) { return (h - lowest) * 255 / (highest - lowest); };
+      int flat = 0;
+      for (int j = 0; j + 1 < r.n_samples; ++j) {
+        const Envelope& e = columns[j];
+        EXPECT_GE(r.samples[j], std::floor(stretched(e.low) - 1.5)) << "sample " << j;
+        EXPECT_LE(r.samples[j], std::ceil(stretched(e.high) + 1.5)) << "sample " << j;
+        if (e.high - e.low < 1) ++flat;
+      }
+      EXPECT_GT(flat, 20);  // the baselines were checked to a row
+    }
+  }
+}
+
+// The sum of two real spectra is the sum of their curves' heights,
+// normalised over the partial sums of the passes (the first spectrum alone
+// counts towards the range too).
+TEST_F(ArithmeticOfRealFiles, SumOfTwoFilesIsTheSumOfTheirCurves) {
+  load(0, "D:\\BENZENE.JDX");
+  load(1, "D:\\TOLUENE.JDX");
+  draw_plot_frame();
+  compute_axis_map();
+  ASSERT_EQ(combine_spectra(0, 1), 3);
+  const SpectrumSlot& r = ws.slots[2];
+  const double rows = plot_area.bottom_y - plot_area.top_y;
+  const double step = (r.x_high - r.x_low) / r.n_samples;
+  // Heights as the column shows them (its highest point), per pass.
+  std::vector<double> first, both;
+  std::vector<bool> flat;
+  for (int j = 0; j < r.n_samples; ++j) {
+    const double w = r.x_high - j * step;
+    const Envelope a = envelope(0, w, column_width(w) / 3), b = envelope(1, w, column_width(w) / 3);
+    first.push_back(a.high * 256 / rows);
+    both.push_back((a.high + b.high) * 256 / rows);
+    flat.push_back(a.high - a.low < 1 && b.high - b.low < 1);
+  }
+  double low = 1e9, high = -1e9;
+  for (int j = 0; j < r.n_samples; ++j) {
+    low = std::min({low, first[j], both[j]});
+    high = std::max({high, first[j], both[j]});
+  }
+  int compared = 0;
+  for (int j = 0; j + 1 < r.n_samples; ++j) {
+    if (!flat[j]) continue;
+    ++compared;
+    EXPECT_NEAR(r.samples[j], (both[j] - low) * 255 / (high - low), 2.0) << "sample " << j;
+  }
+  EXPECT_GT(compared, 30);
+}
+
+// A + B - B: the sum of a spectrum and a flat one, less the flat one, is the
+// spectrum again, as "-" of the spectrum alone gives it. (Only a flat B
+// cancels: a result is stretched to 1..255 before it is used again, so a B
+// with bands would come back scaled by that stretch.)
+TEST_F(ArithmeticTest, SumLessTheSpectrumAddedGivesTheFirstBack) {
+  // Broad bands below 2000 cm-1, where the columns are finest: a result is
+  // read back from the screen, so where a curve falls by more than a row
+  // per column it comes back as the highest point of each column, and two
+  // read-backs in a row would differ by that.
+  std::vector<uint16_t> a(250);
+  for (int k = 0; k < 250; ++k)
+    a[k] = static_cast<uint16_t>(230 - 150 * std::exp(-std::pow((k - 175) / 60.0, 2)) -
+                                 60 * std::exp(-std::pow((k - 110) / 45.0, 2)));
+  const std::vector<uint16_t> b(250, 30);
+  fill_slot(0, a, 4000, 400);
+  combine_spectra(0, -1);
+  const std::vector<uint16_t> alone = samples_of(1);
+  const float high = ws.slots[1].x_high, low = ws.slots[1].x_low;
+
+  ws.n_open = 0;
+  fill_slot(0, a, 4000, 400);
+  fill_on_full_scale(1, b, 4000, 400);
+  ASSERT_EQ(combine_spectra(0, 1), 3);
+  const std::vector<uint16_t> sum = samples_of(2);
+  ws.n_open = 0;
+  fill_on_full_scale(0, sum, ws.slots[2].x_high, ws.slots[2].x_low);
+  fill_on_full_scale(1, b, 4000, 400);
+  ASSERT_EQ(combine_spectra(0, -1), 3);
+  const std::vector<uint16_t> again = samples_of(2);
+  ASSERT_EQ(again.size(), alone.size());
+  EXPECT_FLOAT_EQ(ws.slots[2].x_high, high);
+  EXPECT_FLOAT_EQ(ws.slots[2].x_low, low);
+  // The partial sums of each pass widen the range a result is stretched
+  // over, so the two come back on scales of their own: compared on the
+  // scale of the spectrum alone.
+  const auto [least, most] = std::minmax_element(again.begin(), again.end());
+  const auto [least_alone, most_alone] = std::minmax_element(alone.begin(), alone.end());
+  for (size_t j = 0; j < again.size(); ++j) {
+    const double restretched = least_alone[0] + (again[j] - *least) * double(*most_alone - *least_alone) /
+                                                    (*most - *least);
+    // Each read-back lies within a row above the curve (truncated rows, the
+    // highest point of a column): two of them, restretched, within three.
+    EXPECT_NEAR(restretched, alone[j], 3) << "sample " << j;
+  }
+}
 
 TEST_F(ArithmeticTest, CommonRangeIsThePartEverySpectrumCovers) {
   fill_slot(0, band_curve(), 4000, 400);
