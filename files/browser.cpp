@@ -63,7 +63,6 @@ bool browse_library(char* library_name) {
     show_index_list(library_listing, ws.text_scratch, entry_position, index_position, key,
                     library_name, 2, BAR_LIBRARY, highlight);
     if (key == KEY_ESC) return false;
-    highlight = (index_position - 19) / INDEX_ENTRY_SIZE;
     if (key == KEY_ENTER) {
       if (ws.n_open >= MAX_SLOTS) return false;
       int loaded = load_library_entry(whole_high(), whole_low(), ws.n_open, library_name,
@@ -71,7 +70,7 @@ bool browse_library(char* library_name) {
       if (loaded == -2) continue;  // the index was out of date: shown again, rebuilt
       return loaded == 0;
     }
-    run_library_command(key, library_name, entry_position, index_position);
+    highlight = run_library_command(key, library_name, entry_position, index_position);
   }
 }
 

@@ -120,8 +120,10 @@ int update_library_stamp(const char* library, int change);
 // when written, 1 when the user cancelled, -1 on failure.
 int extract_library_spectrum(const char* library, int32_t entry_position, int32_t index_position);
 // F4, F7, F8 and F10 of the library contents screen; other keys do nothing.
-void run_library_command(KeyCode key, const char* library, int32_t entry_position,
-                         int32_t index_position);
+// Returns the entry to highlight when the screen opens again: the same
+// spectrum, or its place when it is gone.
+int32_t run_library_command(KeyCode key, const char* library, int32_t entry_position,
+                            int32_t index_position);
 // Enter on the library contents screen: loads the record into the slot when
 // it carries the entry's name. 0 loaded, -1 failed, -2 when the index was
 // out of date (the user is told and the next opening rebuilds it).

@@ -225,8 +225,10 @@ int32_t refresh_index(const char* name) {
                  dos_write(stamp, &fresh, sizeof fresh) == static_cast<int>(sizeof fresh);
   if (dos_close(stamp) != 0) stamped = false;
   if (!stamped) {
+    // The next opening builds the index again: no sort of this one.
     report_write_failure(stamp_name);
     dos_delete(stamp_name);
+    return count;
   }
   offer_sort(index, base, name);
   return count;

@@ -230,12 +230,27 @@ int sort_library_index(const char* library) {
   return 0;
 }
 
-void run_library_command(KeyCode key, const char* library, int32_t entry_position,
-                         int32_t index_position) {
+int32_t run_library_command(KeyCode key, const char* library, int32_t entry_position,
+                            int32_t index_position) {
   if (key == KEY_F4) edit_library_comment(library, entry_position, index_position);
   if (key == KEY_F7) sort_library_index(library);
   if (key == KEY_F8) delete_library_spectrum(library, entry_position, index_position);
   if (key == KEY_F10) extract_library_spectrum(library, entry_position, index_position);
+  // The highlight stays on the spectrum (the sort moves it), or on the place
+  // where it was when it is gone.
+  int32_t place = (index_position - 19) / INDEX_ENTRY_SIZE;
+  LibraryFiles files = library_files(library);
+  int index = dos_open(files.index, DOS_READ);
+  if (index < 0) return place;
+  IndexEntry entry{};
+  for (int32_t i = 0; dos_read(index, &entry, INDEX_ENTRY_SIZE) == INDEX_ENTRY_SIZE; ++i) {
+    if (entry.entry_position == entry_position) {
+      place = i;
+      break;
+    }
+  }
+  dos_close(index);
+  return place;
 }
 
 int load_library_entry(int16_t high, int16_t low, int slot, const char* library,

@@ -445,13 +445,19 @@ TEST_F(LibraryMaintenanceTest, FullDriveWhileTheIndexIsBuilt) {
   for (int nth = 1; nth <= calls; ++nth) {
     SCOPED_TRACE(nth);
     dos_delete("C:\\LIB.LCJ");
+    set_fill_style(SOLID_FILL, BLACK);
+    bar(0, layout.bar_top, layout.max_x, layout.max_y);
     dos_fail_nth_write(nth, DOS_ENOSPC);
     int offered = open_library();
     dos_fail_nth_write(0, DOS_ENOSPC);
     std::vector<IndexEntry> entries = index_entries();
     ASSERT_LE(offered, static_cast<int>(entries.size()));
     for (int i = 0; i < offered; ++i) EXPECT_EQ(entries[static_cast<size_t>(i)].name_kind, 1);
-    if (offered < 3) EXPECT_FALSE(exists("C:\\LIB.LCJ") && read_file("C:\\LIB.LCJ").size() == 4);
+    // Unless index and stamp are whole, the failure is on the status line
+    // (blue on light red) and there is no stamp to trust.
+    bool whole = offered == 3 && read_file("C:\\LIB.LCJ").size() == 4;
+    EXPECT_EQ(get_pixel(4, layout.bar_top + 3) == LIGHTRED, !whole);
+    if (!whole) EXPECT_LT(read_file("C:\\LIB.LCJ").size(), 4u);
     bool rebuilt = false;
     EXPECT_EQ(open_library(&rebuilt), 3);
     EXPECT_EQ(index_names(), (std::vector<std::string>{"ETH001", "BEN001", "ACE001"}));
