@@ -41,7 +41,14 @@ static_assert(sizeof(IndexStamp) == 4);
 
 int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int32_t position,
                      int single);
+// The number of entries of a current index (rebuilt when needed); 0 when
+// the library is missing, empty, not a library or too large. After a failed
+// write the index holds the whole entries that reached the disk and there
+// is no stamp, so the next opening builds it again.
 int16_t refresh_library_index(const char* name);
+// Appends one entry per live record: their number, -1 when the file is not
+// a library, -3 when an entry could not be written, -4 for a library of
+// 2 GiB or more (after a message).
 int16_t build_library_index(const char* name, int index_handle);
 
 // One record as the library builder writes it (ordinates 1..255,
