@@ -63,7 +63,6 @@ void fuzz_start() {
   platform_set_quit_handler(answer_wait);
   allocate_slots();
   std::strcpy(ws.home_dir, "C:");
-  ws.LN10 = std::log(10.0);
 }
 
 void fuzz_begin_input() {
