@@ -2,6 +2,7 @@
 // call fail as a full or failing disk would, so that every command that
 // writes a user's file can be proved to lose nothing.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,10 +16,24 @@ bool fail_after = false;   // and every call after it (a disk that stays full)
 int fail_errno = ENOSPC;
 int calls = 0;
 
+const char* calls_report = nullptr;
+
+// TELVAN_WRITE_CALLS=PATH: the number of write-type calls is written to
+// PATH when the process ends, so that a test can fail each of a tool's
+// writes in turn.
+void report_calls() {
+  if (std::FILE* f = std::fopen(calls_report, "w")) {
+    std::fprintf(f, "%d\n", calls);
+    std::fclose(f);
+  }
+}
+
 void read_environment() {
   static bool done = false;
   if (done) return;
   done = true;
+  calls_report = std::getenv("TELVAN_WRITE_CALLS");
+  if (calls_report && *calls_report) std::atexit(report_calls);
   const char* text = std::getenv("TELVAN_FAIL_WRITE");
   if (!text || !*text) return;
   char* end = nullptr;

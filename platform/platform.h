@@ -350,6 +350,7 @@ void dos_fail_nth_write(int nth, int error);
 void dos_fail_writes_from(int nth, int error);
 // Write-type calls made since the last dos_fail_nth_write (or start-up), so
 // a test can learn how many writes a command makes and fail each in turn.
+// TELVAN_WRITE_CALLS=PATH writes a process's count to PATH when it ends.
 int dos_write_calls();
 
 // Directory search. A pattern is a DOS path whose last part may hold * and
