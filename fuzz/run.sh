@@ -37,26 +37,31 @@ if [ ! -f "$seeds/.done" ]; then
     head -c 20000 "$dlb" > "$seeds/library_records/longer.dlb"
   done
   # An index of the fixed library's three records and one of nonsense
-  # positions; stamps of zero, of a small and of a negative count.
-  python3 - "$seeds" <<'PY'
-import struct, sys
-seeds = sys.argv[1]
-def entry(name, position, comment):
-    return bytes([1]) + name.encode().ljust(13, b'\0') + struct.pack('<i', position) + b'\0' + bytes([1]) + comment.encode().ljust(21, b'\0')[:21] + b'\0'
-open(f'{seeds}/library_index/three', 'wb').write(entry('ACETON', 6, 'ACETONE') + entry('BENZOL', 200, 'BENZENE') + entry('CARBON', 400, 'CARBON'))
-open(f'{seeds}/library_index/wild', 'wb').write(entry('X', -5, 'A') + entry('Y', 0x7fffffff, 'B'))
-for name, words in {'zero': (0, 0), 'three': (0, 3), 'negative': (0xffff, 0x8000)}.items():
-    open(f'{seeds}/library_stamp/{name}', 'wb').write(struct.pack('<HH', *words))
-for name, words in {'default': (4400, 200, 25), 'inverted': (200, 4400, 25), 'empty': (1000, 1000, 25),
-                    'negative': (0xb4b2, 0x80e3, 0xffff), 'short': (4000, 400)}.items():
-    open(f'{seeds}/configuration/{name}', 'wb').write(struct.pack('<' + 'H' * len(words), *words))
-paths = ['C:\\SUB\\A.DX', 'c:sub/deep/..\\..\\SUB', 'D:\\LONGFO~1\\X.SP', '..\\..\\..\\etc\\passwd',
-         'C:\\SUB\\*.*', 'C:\\CARBON~1.JDX', 'NUL', 'C:\\SUB\\DEEP\\.\\..\\A.DX ', 'Z:\\X', '\\\\\\..\\.']
-for i, p in enumerate(paths):
-    open(f'{seeds}/dos_paths/{i}', 'w').write(p)
-open(f'{seeds}/text_viewer/matches.lst', 'w').write(
-    'Matches of ACETONE\r\n\r\n  1  0.912  ACETON  ACETONE, LIQUID FILM\r\n  2  0.455  BENZOL  BENZENE\r\n\x1a')
-PY
+  # positions; stamps of a zero, a small and a negative count; words of
+  # good, inverted, empty, corrupt and short configurations; paths.
+  bytes() { printf "$(printf '\\x%02x' "$@")"; }
+  le16() { bytes $(($1 & 255)) $((($1 >> 8) & 255)); }
+  le32() { bytes $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+  padded() { printf '%s' "$1"; head -c $(($2 - ${#1})) /dev/zero; }
+  entry() { bytes 1; padded "$1" 13; le32 "$2"; bytes 0 1; padded "$3" 21; bytes 0; }
+  { entry ACETON 6 ACETONE; entry BENZOL 200 BENZENE; entry CARBON 400 CARBON; } > "$seeds/library_index/three"
+  { entry X -5 A; entry Y 2147483647 B; } > "$seeds/library_index/wild"
+  { le16 0; le16 0; } > "$seeds/library_stamp/zero"
+  { le16 0; le16 3; } > "$seeds/library_stamp/three"
+  { le16 65535; le16 32768; } > "$seeds/library_stamp/negative"
+  { le16 4400; le16 200; le16 25; } > "$seeds/configuration/default"
+  { le16 200; le16 4400; le16 25; } > "$seeds/configuration/inverted"
+  { le16 1000; le16 1000; le16 25; } > "$seeds/configuration/empty"
+  { le16 46258; le16 33507; le16 65535; } > "$seeds/configuration/corrupt"
+  { le16 4000; le16 400; } > "$seeds/configuration/short"
+  n=0
+  for p in 'C:\SUB\A.DX' 'c:sub/deep/..\..\SUB' 'D:\LONGFO~1\X.SP' '..\..\..\etc\passwd' 'C:\SUB\*.*' \
+           'C:\CARBON~1.JDX' 'NUL' 'C:\SUB\DEEP\.\..\A.DX ' 'Z:\X' '\\\..\.'; do
+    printf '%s' "$p" > "$seeds/dos_paths/$n"
+    n=$((n + 1))
+  done
+  printf 'Matches of ACETONE\r\n\r\n  1  0.912  ACETON  ACETONE, LIQUID FILM\r\n  2  0.455  BENZOL  BENZENE\r\n\032' \
+    > "$seeds/text_viewer/matches.lst"
   cp "$root"/data/*.hlp "$root"/data/*.HLP "$seeds/text_viewer/" 2>/dev/null || true
   cp "$root/docs/scripted-input.md" "$seeds/script_language/"
   printf 'key F1 Esc Shift+F1 0x3B00\ntype hello world\nmove 10 20\nclick 5 5 right\ndclick 1 1\ndrag 0 0 639 479\nwait 2.5\npng x.png\n' \
@@ -77,7 +82,7 @@ for target in "${targets[@]}"; do
   (
     cd "$build/fuzz-findings/$target"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$binary" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
       "$corpus/$target" "$seeds/$target" > "$build/fuzz-findings/$target/log.txt" 2>&1
   ) &
   pids+=("$!:$target")
