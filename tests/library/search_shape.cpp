@@ -225,8 +225,10 @@ TEST_F(ShapeScore, RankingKeepsTheBestShapes) {
   prepare_shape_reference(0, ws.search_high, ws.search_low);
   for (const Candidate& c : candidates) {
     fill(ws.n_open, N, 4000.0f, 400.0f, c.samples, c.title);
+    ws.slots[ws.n_open].n_peaks = 7;   // a table left from the slot's last spectrum
     score_candidate(slot_scores, ws.search_high, ws.search_low);
   }
+  for (int s = 1; s <= 3; ++s) EXPECT_EQ(ws.slots[s].n_peaks, 0) << "stale peaks in slot " << s;
   EXPECT_EQ(ws.n_open, 4);   // the opposite one was not kept
   EXPECT_STREQ(ws.slots[1].title, "SAME");   // an equal score does not pass it
   EXPECT_STREQ(ws.slots[2].title, "SAME AGAIN");
