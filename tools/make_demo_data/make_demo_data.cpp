@@ -61,9 +61,8 @@ bool write_sp(const char* path, const Compound& c, DemoRandom& random) {
   std::vector<double> t = transmittance(c, 4000, 398, points, random);
   std::vector<int32_t> raw(t.size());
   for (size_t i = 0; i < t.size(); ++i) raw[i] = static_cast<int32_t>(std::lround(t[i] * 10000));
-  SpFileContents contents{c.comment.substr(0, 22).c_str(), false, 4000.0, 400.0, 0.01, raw};
-  std::string title = c.comment.substr(0, 22);
-  contents.title = title.c_str();
+  const std::string title = c.comment.substr(0, 22);
+  SpFileContents contents{title.c_str(), false, 4000.0, 400.0, 0.01, raw};
   return write_sp_file(path, contents) == 0;
 }
 
