@@ -76,6 +76,7 @@ screen = [
     keys([(UP + 'F10', 'change the configuration (range,'),
           ('', 'peak tolerance)'),
           ('Ctrl+C', 'leave TELVAN')]) +
+    [(KEY, 'Alt+Enter full screen, or back to the window')] +
     [(TEXT, ''), (TEXT, 'Esc closes this help.')],
 ]
 
@@ -185,7 +186,78 @@ convert = [
      (TEXT, 'Esc closes this help.')],
 ]
 
+cursor = [
+    [(HEAD, 'THE VERTICAL CURSOR'), (TEXT, '')] +
+    [(TEXT, 'A line across the plot. Below the plot are the'),
+     (TEXT, 'wavenumber under it and the value of every open'),
+     (TEXT, 'spectrum there, each in its colour.'),
+     (TEXT, '')] +
+    keys([('<-  ->', 'move the cursor; held, it speeds up'),
+          ('Home', 'to the left end of the plot'),
+          ('End', 'to the right end of the plot'),
+          ('click', 'put the cursor where you click'),
+          ('F1', 'this help'),
+          ('F5', 'end the cursor'),
+          ('Esc', 'end the cursor'),
+          ('Gray +', 'turn the page of the key bar')]) +
+    [(TEXT, ''),
+     (TEXT, 'Any other key of the workspace ends the cursor'),
+     (TEXT, 'and does what it does there.'),
+     (TEXT, 'Esc closes this help.')],
+]
+
+peaks = [
+    [(HEAD, 'THE PEAK CURSOR'), (TEXT, '')] +
+    [(TEXT, 'F6 marks the peaks of the active spectrum, ' + UP + 'F6'),
+     (TEXT, 'those of all spectra. The line steps from peak'),
+     (TEXT, 'to peak; below the plot are its wavenumber and'),
+     (TEXT, 'the value of every open spectrum there.'),
+     (TEXT, '')] +
+    keys([('<-', 'the next peak to the left'),
+          ('->', 'the next peak to the right'),
+          ('Home', 'the peak at the left end'),
+          ('End', 'the peak at the right end'),
+          ('click', 'the peak left of where you click'),
+          ('F1', 'this help'),
+          ('F6', 'end the peak cursor (' + UP + 'F6 too)'),
+          ('Esc', 'end the peak cursor'),
+          ('Gray +', 'turn the page of the key bar')]) +
+    [(TEXT, ''),
+     (TEXT, 'Any other key of the workspace ends the peak'),
+     (TEXT, 'cursor and does what it does there.'),
+     (TEXT, 'Esc closes this help.')],
+]
+
+margin = [
+    [(HEAD, 'PEAK MARGINS FOR THE SEARCH'), (TEXT, '')] +
+    [(TEXT, 'Mark up to nine intervals of the spectrum; the'),
+     (TEXT, 'search compares the spectra inside them only.'),
+     (TEXT, 'For each interval move the cursor to its high'),
+     (TEXT, 'margin (its left edge) and press Enter, then to'),
+     (TEXT, 'its low margin (the right edge) and press Enter.'),
+     (TEXT, 'A margin not taken with Enter stays at the end'),
+     (TEXT, 'of the displayed range.'),
+     (TEXT, '')] +
+    keys([('<-  ->', 'move the cursor; held, it speeds up'),
+          ('Home', 'to the left end of the plot'),
+          ('End', 'to the right end of the plot'),
+          ('click', 'put the cursor where you click'),
+          ('Enter', 'take the margin at the cursor'),
+          ('F1', 'this help'),
+          ('F10', 'done: search with the intervals marked'),
+          ('Esc', 'the same; with no interval marked the'),
+          ('', 'whole displayed range is compared')]) +
+    [(TEXT, ''),
+     (TEXT, 'A low margin left of its high margin is asked'),
+     (TEXT, 'again. An interval narrower than 10 cm-1 is'),
+     (TEXT, 'widened by 10 cm-1 on each side.'),
+     (TEXT, 'Esc closes this help.')],
+]
+
 write('screen.HLP', screen)
+write('cursor.hlp', cursor)
+write('peaks.hlp', peaks)
+write('margin.hlp', margin)
 write('menu.hlp', menu)
 write('lib.hlp', lib)
 write('CONVERT.HLP', convert)

@@ -34,6 +34,14 @@ int sample_index(const SpectrumSlot& s, float w) {
 
 }  // namespace
 
+void show_tool_help(const char* name) {
+  char path[PATH_SIZE + 16];
+  std::snprintf(path, sizeof path, "%s\\%s", ws.home_dir, name);
+  const TextWindow window{110, 20, static_cast<int16_t>(layout.max_x - 110), static_cast<int16_t>(layout.max_y - 100),
+                          YELLOW, BLUE};
+  view_text_file(path, window);
+}
+
 void show_cursor_values(float wavenumber, int colour) {
   const int h = text_height("a");
   Viewport saved = get_viewport();
@@ -61,7 +69,7 @@ void show_cursor_values(float wavenumber, int colour) {
   set_viewport(saved.left, saved.top, saved.right, saved.bottom, saved.clip);
 }
 
-KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar) {
+KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar, const char* help) {
   const int W = plot_area.right_x - plot_area.left_x;
   int x = cursor_x;
   int counter = 0;
@@ -109,6 +117,11 @@ KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar) {
     show_cursor_values(pixel_to_wavenumber(x), RED);
     if (key_read) toggle_cursor_line(x);
     k = wait_key(false, key_bar);
+    // F1 explains the cursor's keys and leaves it as it was.
+    while (k == KEY_F1) {
+      show_tool_help(help);
+      k = wait_key(false, key_bar);
+    }
     key_read = true;
     if (!is_cursor_key(k)) break;
   }

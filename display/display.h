@@ -60,7 +60,12 @@ constexpr int ALL_PEAKS_SIZE = MAX_SLOTS * PEAK_LIMIT;
 extern int16_t all_peaks_slot[ALL_PEAKS_SIZE];
 extern int16_t all_peaks_wavenumber[ALL_PEAKS_SIZE];
 
-KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar);
+// help: the help screen F1 shows (a file of the home folder); the cursor
+// goes on where it was when the help closes.
+KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar, const char* help = "cursor.hlp");
+// Shows a help screen of the home folder over the plot, as the workspace's
+// own help is shown; the screen under it comes back when it closes.
+void show_tool_help(const char* name);
 void show_cursor_values(float wavenumber, int colour);
 int find_peaks(int first, int last, const uint16_t* levels);
 void sort_peaks();

@@ -6,6 +6,11 @@
 #include "display/display.h"
 #include "ui/ui.h"
 
+namespace {
+// F1 at either prompt explains the dialog and asks the same margin again.
+constexpr const char* MARGIN_HELP = "margin.hlp";
+}  // namespace
+
 int peak_margin_dialog(float* high, float* low) {
   constexpr int M = MAX_INTERVALS - 1;
   const int top = plot_area.top_y;
@@ -21,7 +26,7 @@ int peak_margin_dialog(float* high, float* low) {
 
     snprintf(high_margin_prompt, sizeof high_margin_prompt, "%s%c", "High margin for peak ", static_cast<char>('1' + i));
     draw_key_bar(BLUE, LIGHTCYAN, 0, 3, BAR_HIGH_MARGIN);
-    KeyCode k = run_cursor(ch, BAR_HIGH_MARGIN);
+    KeyCode k = run_cursor(ch, BAR_HIGH_MARGIN, MARGIN_HELP);
     if (k == KEY_F10 || k == KEY_ESC) break;
     if (k == KEY_ENTER) {
       high[i] = pixel_to_wavenumber(ch);
@@ -30,7 +35,7 @@ int peak_margin_dialog(float* high, float* low) {
 
     snprintf(low_margin_prompt, sizeof low_margin_prompt, "%s%c", "Low margin for peak ", static_cast<char>('1' + i));
     draw_key_bar(BLUE, LIGHTCYAN, 0, 3, BAR_LOW_MARGIN);
-    k = run_cursor(cl, BAR_LOW_MARGIN);
+    k = run_cursor(cl, BAR_LOW_MARGIN, MARGIN_HELP);
     if (k == KEY_F10 || k == KEY_ESC) break;
     if (k == KEY_ENTER) {
       low[i] = pixel_to_wavenumber(cl);

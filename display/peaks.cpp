@@ -71,6 +71,9 @@ bool is_cursor_key(KeyCode k) {
   return k == KEY_LEFT || k == KEY_RIGHT || k == KEY_HOME || k == KEY_END || k == MOUSE_CLICK;
 }
 
+// F1 in the peak cursor explains its keys and leaves it as it was.
+constexpr const char* PEAKS_HELP = "peaks.hlp";
+
 }  // namespace
 
 KeyCode step_through_peaks(const int16_t* wavenumbers, int count, const int16_t* slots, int slot,
@@ -79,8 +82,11 @@ KeyCode step_through_peaks(const int16_t* wavenumbers, int count, const int16_t*
     // Nothing to show: the keys of the peak cursor are taken and ignored
     // until another key ends the tool.
     KeyCode k;
-    do k = wait_key(false, key_bar);
-    while (is_cursor_key(k));
+    for (;;) {
+      k = wait_key(false, key_bar);
+      if (k == KEY_F1) show_tool_help(PEAKS_HELP);
+      else if (!is_cursor_key(k)) break;
+    }
     return k;
   }
 
@@ -121,6 +127,10 @@ KeyCode step_through_peaks(const int16_t* wavenumbers, int count, const int16_t*
     toggle_peak_line(wavenumbers[pos]);
 
     k = wait_key(false, key_bar);
+    while (k == KEY_F1) {
+      show_tool_help(PEAKS_HELP);
+      k = wait_key(false, key_bar);
+    }
     key_read = true;
     if (!is_cursor_key(k)) break;
   }

@@ -23,6 +23,9 @@ namespace gfx {
 namespace {
 
 constexpr uint16_t KEY_CTRL_Z = 0x2C1A;   // end of input, as at a DOS prompt
+// F1 on an empty line asks our text-mode programs for their help: it types
+// the line "?", which each of them answers with its help.
+constexpr uint16_t KEY_F1 = 0x3B00;
 
 // True when the child sits in read() on its standard input.
 bool child_reads_input(int pid) {
@@ -71,6 +74,10 @@ struct ChildInput {
     const char c = static_cast<char>(word & 0xFF);
     if (word == KEY_CTRL_Z && line.empty()) {
       finish();
+    } else if (word == KEY_F1 && line.empty()) {
+      line = "?";
+      teletype_write("?\n", 2);
+      send_line();
     } else if (c == '\r') {
       teletype_write("\n", 1);
       send_line();

@@ -18,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 fresh=0
 if [ ! -d "$home" ] || [ -z "$(ls -A "$home")" ]; then fresh=1; fi
 mkdir -p "$home"
-for f in title.hlp screen.HLP menu.hlp lib.hlp CONVERT.HLP search.hlp; do
+for f in title.hlp screen.HLP menu.hlp lib.hlp CONVERT.HLP search.hlp cursor.hlp peaks.hlp margin.hlp; do
   cp "$root/data/$f" "$home/$f"
 done
 

@@ -64,4 +64,16 @@ TEST_F(Child, TheEndOfTheScriptIsTheEndOfTheChildsInput) {
   EXPECT_EQ(gfx::teletype_row(1), "<yes>");
 }
 
+// Our text-mode programs answer a line "?" with their help: F1 on an empty
+// line types it; elsewhere in a line F1 types nothing.
+TEST_F(Child, FOneOnAnEmptyLineAsksTheChildForItsHelp) {
+  script_load_text("key F1\ntype 12\nkey F1\nkey Enter\n");
+  const int code = run_on_teletype("read a; echo \"<$a>\"; read b; echo \"<$b>\"");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(gfx::teletype_row(0), "?");
+  EXPECT_EQ(gfx::teletype_row(1), "<?>");
+  EXPECT_EQ(gfx::teletype_row(2), "12");
+  EXPECT_EQ(gfx::teletype_row(3), "<12>");
+}
+
 }  // namespace

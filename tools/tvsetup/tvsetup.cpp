@@ -54,6 +54,23 @@ bool parse_int(const char* text, long& value) {
 
 enum class Answer { kept, changed, end_of_input };
 
+// Shown for an answer of "?" (F1 in TELVAN's text screen types it).
+void show_help() {
+  console_write("\n  THE CONFIGURATION EDITOR\n"
+                "  Type a new value and Enter, or just Enter to keep the value\n"
+                "  in brackets.\n");
+  say("  Displayed range: the part of every spectrum TELVAN loads and\n"
+      "  shows, from the high limit down to the low limit, in cm-1\n"
+      "  (high limit %d to %d, above the low limit).\n",
+      MIN_HIGH_LIMIT, MAX_WAVENUMBER);
+  say("  Peak tolerance: how far apart, in cm-1, a peak of a spectrum\n"
+      "  and one of the reference may be for the search to pair them\n"
+      "  (%d to %d).\n",
+      MIN_TOLERANCE, MAX_TOLERANCE);
+  console_write("  F1 or ?   this help\n"
+                "  Ctrl+Z    stop; the configuration is kept\n\n");
+}
+
 // Asks until the answer is empty (keep value) or a number inside
 // [minimum, maximum]; refusals name the rule that was broken.
 Answer ask(const char* question, int& value, int minimum, int maximum, const char* below_message,
@@ -66,6 +83,10 @@ Answer ask(const char* question, int& value, int minimum, int maximum, const cha
     const char* p = line;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == 0) return Answer::kept;
+    if (p[0] == '?' && (p[1] == 0 || p[1] == ' ')) {
+      show_help();
+      continue;
+    }
     if (!parse_int(line, number)) {
       console_write("  Please type a whole number, or just Enter to keep the value.\n");
       continue;
@@ -126,7 +147,7 @@ int main(int argc, char** argv) {
   say("Peak tolerance of the search: %d cm-1\n\n", c.tolerance);
   if (replaced)
     console_write("Values of the file that cannot be right were replaced by the defaults.\n");
-  console_write("Press Enter to keep a value.\n\n");
+  console_write("Press Enter to keep a value, F1 (or ?) for help.\n\n");
 
   Answer answer = Answer::kept;
   for (bool range_ok = false; !range_ok;) {
