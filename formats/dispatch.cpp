@@ -30,6 +30,15 @@ int16_t load_spectrum_file(int16_t range_high, int16_t range_low, int slot_index
   return 0;
 }
 
+int16_t read_spectrum_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale) {
+  switch (kind_of(path)) {
+    case Kind::SP: return formats_detail::read_sp_ordinates(path, sink, scale);
+    case Kind::JCAMP: return formats_detail::read_dx_ordinates(path, sink, scale);
+    case Kind::OTHER: break;
+  }
+  return -1;
+}
+
 int32_t check_spectrum_file(const char* path, char* text) {
   switch (kind_of(path)) {
     case Kind::SP: return check_sp_file(path, text);

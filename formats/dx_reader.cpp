@@ -293,3 +293,42 @@ int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, cons
   fill_slot(slot, samples, plan);
   return 0;
 }
+
+namespace formats_detail {
+
+int16_t read_dx_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale) {
+  DosFile file(dos_open(path, DOS_READ));
+  if (!file.is_open()) return -1;
+  ByteReader in(file.handle());
+  std::string title;
+  DxHeader h;
+  if (!open_dx(in, title, h) || h.kind == Kind::OTHER) return -1;
+  Abscissae axis{};
+  if (!header_axis(h, axis)) return -1;
+  const double first = wavenumber_of(axis, 0), last = wavenumber_of(axis, axis.count - 1);
+  sink.begin(std::max(first, last), std::min(first, last), axis.count);
+
+  const Conversion conversion = conversion_for(h.absorbance);
+  double data_min = std::numeric_limits<double>::infinity();
+  double data_max = -std::numeric_limits<double>::infinity();
+  OrdinateDecoder decoder(in, ordinate_limit(axis.count));
+  double ordinate = 0.0;
+  int64_t j = 0;
+  for (; j < axis.count && decoder.next(ordinate); ++j) {
+    const double y = ordinate * h.factor;
+    if (y < data_min) data_min = y;
+    if (y > data_max) data_max = y;
+    sink.take(wavenumber_of(axis, j), convert_ordinate(y <= 1e-5 ? 1e-5 : y, conversion));
+  }
+  if (decoder.overflowed()) return -1;
+  // As a window at the end of the table may: a count rounded up by one in
+  // a thousand is no broken file.
+  const int64_t rounding = std::max<int64_t>(1, axis.count / 1000);
+  if (j < 2 || axis.count - j > rounding) return -1;
+  const SampleScale s = header_scale(h.has_min ? h.min_y : data_min, h.has_max ? h.max_y : data_max,
+                                     conversion);
+  scale = OrdinateScale{s.lo, s.span};
+  return 0;
+}
+
+}  // namespace formats_detail

@@ -69,6 +69,31 @@ int16_t edit_title(const char* path, const char* new_title);
 int16_t edit_sp_title(const char* path, const char* new_title);
 int16_t edit_dx_title(const char* path, const char* new_title);
 
+// ---------------------------------------------------------------------------
+// Every ordinate of a file, for the library builder
+// ---------------------------------------------------------------------------
+
+// Receives the ordinates of a spectrum file in file order, each at its own
+// wavenumber, converted to the workspace's ordinate mode as the readers
+// convert them (not yet put on the 0..255 scale).
+class OrdinateSink {
+ public:
+  virtual ~OrdinateSink() = default;
+  // The file's extent before its first ordinate: count ordinates from
+  // x_high down to x_low cm-1 (both the wavenumbers of ordinates).
+  virtual void begin(double x_high, double x_low, int64_t count) = 0;
+  virtual void take(double wavenumber, double value) = 0;
+};
+// Where the 0..255 sample scale of a file lies: sample = (value - lo) *
+// 255 / span, as the readers scale a slot's samples.
+struct OrdinateScale {
+  double lo;
+  double span;
+};
+// Reads the whole file once, through the readers' own header and ordinate
+// rules, whatever its length. 0, or -1 when the readers refuse the file.
+int16_t read_spectrum_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale);
+
 // The text of the last message this folder put on the status line since
 // formats_clear_message ("" when none): command-line tools have no status
 // line and print it instead.

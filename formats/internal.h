@@ -143,6 +143,13 @@ bool plan_window(const Abscissae& axis, int16_t range_high, int16_t range_low, b
 // one read.
 void drop_missing_samples(WindowPlan& plan, int missing, uint16_t* samples);
 
+// The whole files behind read_spectrum_ordinates.
+int16_t read_sp_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale);
+int16_t read_dx_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale);
+
+// The wavenumber of the ordinate `index` (in file order) of the abscissae.
+double wavenumber_of(const Abscissae& axis, int64_t index);
+
 // ---------------------------------------------------------------------------
 // Ordinates and samples
 // ---------------------------------------------------------------------------

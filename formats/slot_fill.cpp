@@ -213,6 +213,12 @@ bool plan_window(const Abscissae& axis, int16_t range_high, int16_t range_low, b
   return plan_wavenumbers(axis, range_high, range_low, align_to_k, plan);
 }
 
+double wavenumber_of(const Abscissae& axis, int64_t index) {
+  const double gaps = axis.count > 1 ? static_cast<double>(axis.count - 1) : 1.0;
+  const double x = axis.first_x + (axis.last_x - axis.first_x) * static_cast<double>(index) / gaps;
+  return axis.micrometres ? 10000.0 / x : x;
+}
+
 void drop_missing_samples(WindowPlan& plan, int missing, uint16_t* samples) {
   if (missing <= 0) return;
   const float step = (plan.x_high - plan.x_low) / static_cast<float>(plan.n_samples);

@@ -1,8 +1,10 @@
 // The PE SP reader: type check and title, the text header with its "#GR"
 // block, and the binary ordinates after "#DATA" cut to the window, thinned
 // and scaled into a slot.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "formats/internal.h"
 
@@ -181,3 +183,40 @@ int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, cons
   fill_slot(slot, samples, plan);
   return 0;
 }
+
+namespace formats_detail {
+
+int16_t read_sp_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale) {
+  char title[TITLE_SIZE + 1];
+  if (check_sp_file(path, title) == -1) return -1;
+  DosFile file(dos_open(path, DOS_READ));
+  if (!file.is_open()) return -1;
+  const int handle = file.handle();
+  SpHeader h{};
+  if (!read_header(handle, h)) return -1;
+  const Abscissae axis{h.first_x, h.end_x, ordinates_between(h.first_x, h.end_x, h.increment)};
+  if (axis.count < 2) return -1;
+  if (int64_t{h.data_start} + 4 * axis.count > dos_length(handle)) return -1;
+  if (dos_seek(handle, h.data_start, DOS_SEEK_SET) < 0) return -1;
+  const double first = wavenumber_of(axis, 0), last = wavenumber_of(axis, axis.count - 1);
+  sink.begin(std::max(first, last), std::min(first, last), axis.count);
+
+  const Conversion conversion = conversion_for(h.absorbance);
+  std::vector<uint8_t> block(4 * 16384);
+  for (int64_t j = 0; j < axis.count;) {
+    const int64_t count = std::min<int64_t>(16384, axis.count - j);
+    const int want = static_cast<int>(count) * 4;
+    if (dos_read(handle, block.data(), static_cast<unsigned>(want)) != want) return -1;
+    for (int64_t m = 0; m < count; ++m, ++j) {
+      double v = little_endian_32(block.data() + 4 * m) * h.factor;
+      if (!h.absorbance) v /= 100;
+      if (v <= 1e-6) v = 1e-6;
+      sink.take(wavenumber_of(axis, j), convert_ordinate(v, conversion));
+    }
+  }
+  const SampleScale s = header_scale(h.header_min, h.header_max, conversion);
+  scale = OrdinateScale{s.lo, s.span};
+  return 0;
+}
+
+}  // namespace formats_detail

@@ -1,6 +1,6 @@
 // dlbbuild: writes a DLB spectral library from spectrum files the program
-// reads (PE SP, JCAMP-DX). Each spectrum is read through the program's own
-// readers at its full resolution, so the library holds what the program
+// reads (PE SP, JCAMP-DX). Each spectrum is read once through the program's
+// own readers at its full resolution, so the library holds what the program
 // shows. The library is written to a temporary file beside it and moved into
 // place only when every record is written.
 //
@@ -28,8 +28,11 @@ const char USAGE[] =
     "\n"
     "Writes the spectral library LIBRARY.DLB (header \"DISP\", one record per\n"
     "spectrum) from PE SP (.SP) and JCAMP-DX (.DX, .JDX, .JCM) files. Every\n"
-    "spectrum is read by the program's own readers at its full resolution and\n"
-    "stored as transmittance on the 1..255 scale, with its own point count.\n"
+    "spectrum is read once by the program's own readers at its full resolution\n"
+    "and stored as transmittance on the 1..255 scale, with its own point count.\n"
+    "A record holds at most 32767 points: a longer spectrum is resampled over\n"
+    "its whole range onto 32767 evenly spaced points, each the mean of the\n"
+    "file's ordinates nearest to it, so its bands keep their place.\n"
     "\n"
     "  --append        keep the records of an existing LIBRARY.DLB and add to them\n"
     "  --name NAME     record name of the spectrum before it (six characters;\n"

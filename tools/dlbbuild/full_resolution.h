@@ -1,9 +1,12 @@
-// Reads a spectrum file through the program's own readers at its full
-// resolution, window by window, and resamples it onto a record's grid.
+// Reads a spectrum file once through the program's own readers, at its full
+// resolution, and lays it onto the grid of a library record.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+// A record holds at most this many ordinates (a signed 16-bit count).
+constexpr long RECORD_POINTS_MAX = 32767;
 
 struct RecordGrid {
   int16_t first_wavenumber = 0;
