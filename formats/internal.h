@@ -252,8 +252,10 @@ std::string number_text(double value);
 bool write_all(int handle, const void* data, size_t count);
 // Writes a file under temporary_name in the target's folder (so the rename
 // stays on one drive) and renames it over path only once write_body has
-// succeeded and the file is closed; an existing file is replaced only then.
-// 0, or -1 with the DOS error set and nothing left behind.
+// succeeded and the file is closed; an existing file is replaced only then
+// (renamed aside to the temporary name's stem with ".OLD", and put back when
+// the new file cannot take its place; it stays there only when its final
+// deletion fails). 0, or -1 with the DOS error set and nothing left behind.
 int replace_file(const char* path, const char* temporary_name,
                  const std::function<bool(int handle)>& write_body);
 

@@ -36,6 +36,13 @@ bool read_record(int handle, ExtractedRecord& out) {
   return read;
 }
 
+bool destination_is_empty(const char* path) {
+  DosFind found{};
+  if (dos_find_first(path, 0, &found) != 0) return false;
+  dos_find_close(&found);
+  return found.size == 0;
+}
+
 bool is_jcamp_name(const char* path) {
   char extension[16];
   get_extension(path, extension);
@@ -62,6 +69,10 @@ int extract_library_spectrum(const char* library, int32_t entry_position, int32_
   ask_destination(destination, static_cast<int>(sizeof ws.text_scratch), "SP");
   if (std::strcmp(destination, "ESC") == 0) return 1;
 
+  // The empty file the destination prompt made holds nothing to keep: the
+  // new file takes its name directly.
+  if (destination_is_empty(destination)) dos_delete(destination);
+
   // Ordinate k lies at first - k * spacing, spacing = (first - last) / N.
   const int n = record.fields.point_count;
   const double first = record.fields.first_wavenumber;
@@ -79,13 +90,9 @@ int extract_library_spectrum(const char* library, int32_t entry_position, int32_
   }
   if (result != 0) {
     int error = dos_last_error();
-    // The empty file the destination prompt made is not left behind; a
-    // file the user chose to overwrite is kept as it was.
-    DosFind found{};
-    if (dos_find_first(destination, 0, &found) == 0) {
-      dos_find_close(&found);
-      if (found.size == 0) dos_delete(destination);
-    }
+    // No empty file is left behind; a file the user chose to overwrite is
+    // kept as it was.
+    if (destination_is_empty(destination)) dos_delete(destination);
     dos_set_last_error(error);
     report_write_failure(destination);
     return -1;

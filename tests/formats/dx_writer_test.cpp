@@ -70,11 +70,12 @@ TEST_F(DxWriter, ReferenceParserDecodesTheSameSpectrum) {
 
 TEST_F(DxWriter, FailedWriteLeavesTheOldFileAndNothingElse) {
   std::vector<int32_t> r = raw();
+  // The calls of a replacement: an existing file is the harder case.
   write_file("OUT.DX", "old contents\r\n");
   dos_fail_nth_write(0, DOS_ENOSPC);
-  ASSERT_EQ(write_dx_file("NEW.DX", contents(r)), 0);
+  ASSERT_EQ(write_dx_file("OUT.DX", contents(r)), 0);
   const int calls = dos_write_calls();
-  ASSERT_EQ(dos_delete("NEW.DX"), 0);
+  write_file("OUT.DX", "old contents\r\n");
   for (int nth = 1; nth <= calls; ++nth) {
     SCOPED_TRACE(nth);
     dos_fail_nth_write(nth, DOS_ENOSPC);
@@ -83,6 +84,12 @@ TEST_F(DxWriter, FailedWriteLeavesTheOldFileAndNothingElse) {
     std::string now = read_file("OUT.DX");
     if (result == 0) {
       EXPECT_EQ(now.rfind("##TITLE=", 0), 0u);  // a late failure the writer survived
+      // Only the deletion of the replaced file may have failed: it stays
+      // whole, under the name it was set aside with.
+      if (exists("DXWRITE.OLD")) {
+        EXPECT_EQ(read_file("DXWRITE.OLD"), "old contents\r\n");
+        dos_delete("DXWRITE.OLD");
+      }
     } else {
       EXPECT_EQ(now, "old contents\r\n");
     }
