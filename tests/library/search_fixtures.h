@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "formats/formats.h"
 #include "library/library.h"
 
@@ -112,6 +113,20 @@ inline int write_sp(const char* dos_path, const char* title, double first_x, dou
   for (size_t i = 0; i < t.size(); ++i) raw[i] = static_cast<int32_t>(std::lround(t[i] * 1e6));
   SpFileContents c{title, false, first_x, last_x, 1e-4, raw};
   return write_sp_file(dos_path, c);
+}
+
+// The headless screen, the layout, the slots and the plot area the search
+// draws into, opened once per program; false when graphics cannot start.
+inline bool open_search_screen() {
+  static bool opened = false;
+  if (opened) return true;
+  if (graphics_open() != GR_OK) return false;
+  compute_layout();
+  allocate_slots();
+  plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
+               static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+  opened = true;
+  return true;
 }
 
 // Library ordinates: transmittance on the 1..255 scale.

@@ -30,14 +30,7 @@ class SearchScan : public ::testing::Test {
   fs::path home;
 
   static void SetUpTestSuite() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ASSERT_EQ(graphics_open(), GR_OK);
-    compute_layout();
-    allocate_slots();
-    plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
-                 static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+    ASSERT_TRUE(search_fixtures::open_search_screen());
   }
 
   void SetUp() override {

@@ -8,6 +8,7 @@
 
 #include "display/display.h"
 #include "library/library.h"
+#include "tests/library/search_fixtures.h"
 
 namespace {
 
@@ -51,14 +52,7 @@ void make_spectrum(int slot, int dip_value, const char* title, const int* dips =
 class SearchScoring : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ASSERT_EQ(graphics_open(), GR_OK);
-    compute_layout();
-    allocate_slots();
-    plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
-                 static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+    ASSERT_TRUE(search_fixtures::open_search_screen());
   }
 
   void SetUp() override {

@@ -12,6 +12,7 @@
 
 #include "display/display.h"
 #include "library/library.h"
+#include "tests/library/search_fixtures.h"
 
 namespace {
 
@@ -72,14 +73,7 @@ float score_against_reference(const float* high = ws.search_high, const float* l
 class ShapeScore : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ASSERT_EQ(graphics_open(), GR_OK);
-    compute_layout();
-    allocate_slots();
-    plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
-                 static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+    ASSERT_TRUE(search_fixtures::open_search_screen());
     start_mouse();
   }
 
