@@ -1,14 +1,18 @@
-// PNG files of the screen: 8-bit palette images with the 16 EGA colours,
-// written to a temporary file beside the target and renamed over it, so a
-// reader never sees half a picture.
+// PNG files: the screen, and pictures tools draw themselves (8-bit palette
+// images with the 16 EGA colours), written to a temporary file beside the
+// target and renamed over it, so a reader never sees half a picture. Also
+// the whole-file read of a host path that such tools start from.
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/display_internal.h"
+#include "platform/platform.h"
 
 namespace gfx {
 
@@ -59,3 +63,27 @@ bool write_png_atomically(const char* path, const Picture& picture) {
 }
 
 }  // namespace gfx
+
+bool png_write_indexed(const char* path, const uint8_t* pixels, int width, int height) {
+  platform_init();
+  if (!path || !*path || !pixels || width <= 0 || height <= 0) return false;
+  return gfx::write_png_atomically(path, gfx::Picture{pixels, width, height});
+}
+
+const uint8_t* font_glyph_rows(unsigned char c) { return gfx::font_glyph(c); }
+
+bool host_file_read(const char* path, std::string& bytes, std::string& why) {
+  bytes.clear();
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    why = std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  const bool ok = !std::ferror(file);
+  if (!ok) why = std::strerror(errno);
+  std::fclose(file);
+  return ok;
+}

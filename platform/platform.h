@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // 1. Start-up and the quit hook
@@ -152,6 +153,19 @@ void display_present();
 // Writes what the screen shows now (the framebuffer, or the teletype console
 // while graphics is closed) to a PNG file. Returns false on failure.
 bool display_save_png(const char* path);
+
+// Reads a whole host file (a path as the shell gives it to a tool, not a
+// DOS path) into bytes. Returns false, with errno's text in `why`, when it
+// cannot be read.
+bool host_file_read(const char* path, std::string& bytes, std::string& why);
+
+// Writes a picture of the 16 EGA colours (one colour index a byte,
+// row-major, any size) to a PNG file, beside the target and renamed over
+// it. For tools that draw pictures of their own, such as printed pages.
+bool png_write_indexed(const char* path, const uint8_t* pixels, int width, int height);
+// The eight rows of one glyph of the built-in 8x8 font, bit 7 the leftmost
+// pixel, for drawing text at another scale than the screen's.
+const uint8_t* font_glyph_rows(unsigned char c);
 
 // The text screen: an 80-column teletype (printable characters, CR, LF,
 // backspace, tab, bell). In a program started by this one with graphics
@@ -352,6 +366,18 @@ void dos_fail_writes_from(int nth, int error);
 // a test can learn how many writes a command makes and fail each in turn.
 // TELVAN_WRITE_CALLS=PATH writes a process's count to PATH when it ends.
 int dos_write_calls();
+
+// The printer device PRN (dos_open("PRN") in any folder). What is written
+// to it forms a job that goes out when the program next waits for input;
+// printer_send_job sends it now and tells whether it got through (lp took
+// it, or the file of file:PATH has it). Returns 0, or -1 with the reason
+// kept for printer_take_problem.
+int printer_send_job();
+// One line for the status line on why the printer refused or lost the last
+// job (how to set up TELVAN_PRINTER when no printer is set up, lp's
+// complaint, a file that cannot be written), or nullptr when there is
+// nothing to tell; taking it clears it.
+const char* printer_take_problem();
 
 // Directory search. A pattern is a DOS path whose last part may hold * and
 // ?; attributes as DOS applies them (normal files always; hidden, system

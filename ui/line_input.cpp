@@ -92,7 +92,14 @@ char* prompt_line(int text_colour, int fill_colour, const char* prompt, char* an
   return answer;
 }
 
-char* ask_destination(char* answer, int capacity, const char* default_extension) {
+namespace {
+// A name that stays inside the folder it is meant for.
+bool plain_file_name(const char* name) {
+  return std::strpbrk(name, ":\\/") == nullptr && std::strstr(name, "..") == nullptr;
+}
+}  // namespace
+
+char* ask_destination(char* answer, int capacity, const char* default_extension, const char* folder) {
   // The extended name is built in a work buffer of its own; it must fit
   // there and in the caller's buffer.
   const int limit = capacity < DESTINATION_BUFFER ? capacity : DESTINATION_BUFFER;
@@ -114,7 +121,18 @@ char* ask_destination(char* answer, int capacity, const char* default_extension)
       }
       copy_string(extended, work);
     }
-    const int handle = dos_create_new(work, FA_ARCH);
+    if (folder && !plain_file_name(work)) {
+      show_status(BLUE, LIGHTRED, "Give a file name only: no drive, \\, / or ..");
+      pause_seconds(1);
+      continue;
+    }
+    char where[DESTINATION_BUFFER + 64];
+    if (folder) {
+      std::snprintf(where, sizeof where, "%s\\%s", folder, work);
+    } else {
+      copy_string(work, where);
+    }
+    const int handle = dos_create_new(where, FA_ARCH);
     if (handle >= 0) {
       dos_close(handle);
       copy_string(work, answer);

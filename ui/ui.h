@@ -160,7 +160,11 @@ char* prompt_line(int text_colour, int fill_colour, const char* prompt, char* an
                   int capacity);
 char* read_line(char* answer, int capacity);
 void put_char(char ch);
-char* ask_destination(char* answer, int capacity, const char* default_extension);
+// folder: when given, the answer must be a plain name (no drive, no
+// backslash or slash, no ..) and is checked and created inside that folder;
+// a name that would leave it is refused and asked again.
+char* ask_destination(char* answer, int capacity, const char* default_extension,
+                      const char* folder = nullptr);
 
 // ---------------------------------------------------------------------------
 // Help and text viewer

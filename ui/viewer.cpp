@@ -118,18 +118,35 @@ int read_print_line(int handle, char* buffer, int max) {
   return n > 0 ? n : -1;
 }
 
+namespace {
+// What the printer side has to say about a refusal or a lost job stays on
+// the status line until a key is pressed, as a printer fault does.
+void report_printer_problem() {
+  if (const char* problem = printer_take_problem()) {
+    show_status(BLUE, LIGHTRED, problem);
+    bios_read_key();
+  }
+}
+}  // namespace
+
+// Stops at the first write the printer refuses: the user has been told
+// once, and the rest of the text would only be refused again line by line.
 void print_text_file(int handle) {
   const int printer = dos_open("PRN", DOS_WRITE);
-  if (printer < 0) return;   // the critical-error handler has told the user
-  dos_write(printer, "\x1B" "E", 2);
+  if (printer < 0) {
+    report_printer_problem();
+    return;
+  }
+  bool written = dos_write(printer, "\x1B" "E", 2) == 2;
   dos_seek(handle, 0, DOS_SEEK_SET);
   char line_buffer[82];
   int n;
-  while ((n = read_print_line(handle, line_buffer, 80)) > 0) {
-    if (n > 1) dos_write(printer, line_buffer + 1, static_cast<unsigned>(n - 1));
+  while (written && (n = read_print_line(handle, line_buffer, 80)) > 0) {
+    if (n > 1) written = dos_write(printer, line_buffer + 1, static_cast<unsigned>(n - 1)) == n - 1;
   }
-  dos_write(printer, "\x0C" "\x1B" "E" "\x1B" "E", 5);
+  if (written) written = dos_write(printer, "\x0C" "\x1B" "E" "\x1B" "E", 5) == 5;
   dos_close(printer);
+  if (!written || printer_send_job() != 0) report_printer_problem();
 }
 
 // ---------------------------------------------------------------------------

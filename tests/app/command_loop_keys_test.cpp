@@ -118,6 +118,7 @@ TEST_F(LoopTest, CommandsForAllSpectraEndInAFullRedraw) {
     SCOPED_TRACE(k);
     open_spectra(3);
     press(KEY_F3);  // active-only display, ended by the redraw
+    if (k == KEY_F8) script_push_key(static_cast<uint16_t>(KEY_ESC));  // leaves the print dialog
     KeyCode key = k;
     EXPECT_EQ(run_command_pass(key), PassEnd::PENDING_KEY);
     EXPECT_EQ(key, KEY_F10);

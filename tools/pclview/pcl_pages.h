@@ -1,0 +1,36 @@
+// The pages a PCL stream prints, as a LaserJet would lay them out at 150
+// dots per inch: raster graphics (ESC *b#W rows, uncompressed, run-length,
+// TIFF and delta-row compressed, ESC *b#Y skips), text in a fixed-pitch
+// 10 cpi font with its baseline at the cursor, cursor moves, page ends at a
+// form feed or a reset. Sequences that change nothing of this are skipped,
+// with the data they carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pcl {
+
+constexpr int DPI = 150;
+// Pixel position of PCL position (0, 0) when the top margin is 0: the
+// logical page starts a quarter inch in from the paper's left edge.
+constexpr int LEFT_OFFSET_PIXELS = 37;
+
+struct Page {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> black;   // one byte a pixel, 1 = printed, row-major
+  bool printed = false;         // anything was put on it
+  void set(int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    black[static_cast<size_t>(y) * width + x] = 1;
+    printed = true;
+  }
+};
+
+// The pages of the stream, in order; a page with nothing on it is not
+// counted (the resets after a form feed print no extra sheet).
+std::vector<Page> read_pages(const std::string& stream);
+
+}  // namespace pcl
