@@ -64,6 +64,7 @@ void print_to_file(const char* name, ChartStyle style) {
     // The whole print is in the work file; say where.
     std::snprintf(message, sizeof message, "Cannot rename %s to %s: %s", work, name,
                   dos_error_text(dos_last_error()));
+    drop_if_empty(path);
     report(message);
     return;
   }
