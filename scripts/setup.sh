@@ -7,12 +7,15 @@
 set -euo pipefail
 mode=${1:-tests}
 
-# Building and running the program and its tools.
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+# Building and running the program and its tools (lp hands print jobs to CUPS).
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev cups-client)
 # The tests and benchmarks only.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The tests of the real window: an X server, input sent to it, screenshots.
 test_packages+=(xvfb xdotool x11-apps)
+# Printing: netpbm's pbmtolj is the PCL producer pclview is checked against;
+# CUPS with its PDF printer is the queue a print job is sent to.
+test_packages+=(netpbm cups printer-driver-cups-pdf)
 
 [ "$mode" = program ] || packages+=("${test_packages[@]}")
 [ "$mode" != fuzz ] || packages+=(clang libclang-rt-14-dev)

@@ -30,6 +30,10 @@ shuffled() {
   return $status
 }
 
+# The CUPS daemon and its PDF queue for the printing test (it skips, saying
+# why, where CUPS cannot run).
+scripts/cups_pdf_queue.sh >/dev/null || echo "warning: no CUPS PDF queue; the printing test that needs one is skipped" >&2
+
 status=0
 echo "== tests (normal build)"
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1

@@ -135,6 +135,47 @@ TEST_F(DialogTest, APrinterFileThatCannotBeWrittenIsNamedOnTheStatusLine) {
   EXPECT_TRUE(band == status_band(message.c_str(), BLUE, LIGHTRED));
 }
 
+// An lp of our own on the PATH: it keeps its arguments and the job, and
+// fails with a complaint when asked for the queue NOPE.
+class FakeLpTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    const std::string bin = host("BIN");
+    std::filesystem::create_directories(bin);
+    write("BIN/lp",
+          "#!/bin/sh\n"
+          "echo \"$@\" > '" + host("lp.args") + "'\n"
+          "cat > '" + host("lp.job") + "'\n"
+          "case \"$*\" in *NOPE*) echo 'lp: Error - The printer or class does not exist.' >&2; exit 1;; esac\n");
+    std::filesystem::permissions(host("BIN/lp"), std::filesystem::perms::owner_all);
+    old_path = std::getenv("PATH");
+    setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", old_path.c_str(), 1);
+    DialogTest::TearDown();
+  }
+  std::string old_path;
+};
+
+TEST_F(FakeLpTest, AJobGoesRawToTheNamedQueue) {
+  printer_choose("lp:LASER2");
+  run("key F3\nkey Esc\n");
+  EXPECT_EQ(read("lp.args"), "-o raw -t TELVAN -d LASER2\n");
+  EXPECT_TRUE(read("lp.job") == " " + reference(ChartStyle::Chart));
+  EXPECT_EQ(critical_errors, 0);
+}
+
+TEST_F(FakeLpTest, AJobLpRefusesIsReportedOnTheStatusLine) {
+  printer_choose("lp:NOPE");
+  const std::string shown = host("lost.png");
+  run("key F5\npng " + shown + "\nkey x\nkey Esc\n");
+  const auto band = band_of(screen_png(shown));
+  ASSERT_FALSE(band.empty());
+  EXPECT_TRUE(band == status_band("Print job lost: lp: Error - The printer or class does not exist.", BLUE, LIGHTRED));
+}
+
 // The help viewer's print of a text file whose lines start with a colour byte.
 class HelpPrintTest : public DialogTest {
  protected:

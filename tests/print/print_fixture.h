@@ -72,9 +72,9 @@ inline bool plot_empty(const Row& row) {
   return true;
 }
 
-// A screen PNG written by the script's png command, back as EGA colour
-// indices (the 16 colours as the VGA shows them); empty when unreadable.
-inline std::vector<uint8_t> screen_png(const std::string& path) {
+// A PNG of the 16 EGA colours (a screen written by the script's png
+// command, a page by pclview) back as colour indices; empty when unreadable.
+inline std::vector<uint8_t> screen_png(const std::string& path, int* width = nullptr, int* height = nullptr) {
   static const uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -85,6 +85,8 @@ inline std::vector<uint8_t> screen_png(const std::string& path) {
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  if (width) *width = static_cast<int>(image.width);
+  if (height) *height = static_cast<int>(image.height);
   std::vector<uint8_t> out(rgb.size() / 3, 0xFF);
   for (size_t i = 0; i < out.size(); ++i) {
     const uint32_t c = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];

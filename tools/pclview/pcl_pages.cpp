@@ -68,15 +68,16 @@ struct Printer {
   }
   double from_pcl_units(double v) const { return v * UNITS / units_per_inch; }
 
-  // Fills the pixels that the box of units [x0, x1) x [y0, y1) covers (at
-  // least one pixel each way).
+  // Fills the pixels whose top left corners the box of units [x0, x1) x
+  // [y0, y1) holds (at least one each way), so that dots of 1/150 inch map
+  // to pixels one to one wherever the cursor stands.
   void mark(double x0, double y0, double x1, double y1) {
     const double left = x0 + LEFT_OFFSET_PIXELS * UNITS_PER_PIXEL;
     const double right = x1 + LEFT_OFFSET_PIXELS * UNITS_PER_PIXEL;
     const int px0 = static_cast<int>(std::floor(left / UNITS_PER_PIXEL));
     const int py0 = static_cast<int>(std::floor(y0 / UNITS_PER_PIXEL));
-    int px1 = static_cast<int>(std::ceil(right / UNITS_PER_PIXEL));
-    int py1 = static_cast<int>(std::ceil(y1 / UNITS_PER_PIXEL));
+    int px1 = static_cast<int>(std::floor(right / UNITS_PER_PIXEL));
+    int py1 = static_cast<int>(std::floor(y1 / UNITS_PER_PIXEL));
     if (px1 <= px0) px1 = px0 + 1;
     if (py1 <= py0) py1 = py0 + 1;
     for (int py = py0; py < py1; ++py)
@@ -316,7 +317,7 @@ std::vector<Page> read_pages(const std::string& s) {
       const long data = printer.command(p, g, value, relative, static_cast<char>(std::toupper(t)));
       const size_t count = static_cast<size_t>(std::labs(data));
       const size_t available = count < s.size() - i ? count : s.size() - i;
-      if (data > 0 && p == '*' && g == 'b' && std::toupper(t) == 'W') {
+      if (p == '*' && g == 'b' && std::toupper(t) == 'W') {   // an empty row moves down too
         printer.raster_data(reinterpret_cast<const uint8_t*>(s.data() + i), static_cast<long>(available));
       } else if (data < 0) {
         for (size_t k = 0; k < available; ++k) printer.text_char(static_cast<uint8_t>(s[i + k]));
