@@ -181,8 +181,10 @@ bool plan_micrometres(const Abscissae& axis, int16_t range_high, int16_t range_l
   // Index of the ordinate at a wavenumber, and the ordinates in the window.
   auto index_at = [&](double w) { return (10000.0 / w - axis.first_x) / step_um; };
   const double a = index_at(top), b = index_at(bottom);
-  const double n = std::floor(std::max(a, b)) - std::ceil(std::min(a, b)) + 1.0;
-  if (!(n >= 1.0) || !(n < MAX_COUNT)) return false;
+  // A narrow window where the ordinates lie far apart (a micrometre apart
+  // is 16 cm-1 at 4000) may hold none: it is drawn from its two nearest.
+  const double n = std::max(2.0, std::floor(std::max(a, b)) - std::ceil(std::min(a, b)) + 1.0);
+  if (!(n < MAX_COUNT)) return false;
   const int32_t k = thinning_step(static_cast<int64_t>(n));
   const int64_t samples = std::max<int64_t>(1, static_cast<int64_t>(n) / k);
   const double spacing = samples > 1 ? (top - bottom) / static_cast<double>(samples - 1) : 1.0;

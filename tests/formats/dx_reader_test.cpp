@@ -526,14 +526,15 @@ TEST_F(DxReader, MicrometreAbscissaeBecomeWavenumbers) {
     }
     write_file(rising ? "UP.DX" : "DOWN.DX", t.str() + "##END=\r\n");
   }
-  for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}, {1000, 600}}) {
+  for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}, {1000, 600}, {3990, 3985}}) {
     SCOPED_TRACE(testing::Message() << high << "-" << low);
     std::vector<uint16_t> first;
     for (const char* name : {"UP.DX", "DOWN.DX"}) {
       ASSERT_EQ(read_dx_file(high, low, 0, name, slot()), 0);
       const SpectrumSlot& s = slot();
       EXPECT_LE(s.x_high, std::min(4000, int{high}) + 1e-3);
-      ASSERT_GT(s.n_samples, 100);
+      // 3990-3985 lies between two ordinates 16 cm-1 apart: drawn from them.
+      ASSERT_GE(s.n_samples, high - low < 10 ? 2 : 100);
       const double step = (s.x_high - s.x_low) / s.n_samples;
       for (int i = 0; i < s.n_samples; ++i) {
         const double drawn = s.x_high - i * step;
