@@ -60,19 +60,13 @@ void put_image(int left, int top, const void* block, int write_mode) {
   const int height = in[2] | (in[3] << 8);
   const uint8_t* row = in + HEADER_BYTES;
   const int row_bytes = (width + 1) / 2;
-  int clip_left = 0, clip_top = 0, clip_right = SCREEN_WIDTH - 1, clip_bottom = frame_height - 1;
-  if (state.view.clip) {
-    clip_left = std::max(clip_left, state.view.left);
-    clip_top = std::max(clip_top, state.view.top);
-    clip_right = std::min(clip_right, state.view.right);
-    clip_bottom = std::min(clip_bottom, state.view.bottom);
-  }
+  const ClipRect clip = current_clip();
   for (int j = 0; j < height; ++j, row += row_bytes) {
     const int y = top + j + state.view.top;
-    if (y < clip_top || y > clip_bottom) continue;
+    if (y < clip.top || y > clip.bottom) continue;
     for (int i = 0; i < width; ++i) {
       const int x = left + i + state.view.left;
-      if (x < clip_left || x > clip_right) continue;
+      if (x < clip.left || x > clip.right) continue;
       const int colour = i % 2 == 0 ? row[i / 2] >> 4 : row[i / 2] & 15;
       uint8_t& pixel = frame[y * SCREEN_WIDTH + x];
       pixel = static_cast<uint8_t>(write_mode == XOR_PUT ? (pixel ^ colour) & 15 : colour);

@@ -31,6 +31,21 @@ unsigned line_pattern_bits(int style, unsigned user_pattern);
 // Fills a rectangle of screen coordinates (clipped to the screen), copy mode.
 void fill_screen_rect(int left, int top, int right, int bottom, int colour);
 
+// Where drawing may land, in screen coordinates: the screen, narrowed to
+// the viewport while the viewport clips.
+struct ClipRect {
+  int left, top, right, bottom;
+};
+ClipRect current_clip();
+
+// Line ends are taken as 16-bit coordinates, as the old library took them.
+inline int clamp16(int v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
+
+// The fast paths write whole runs of a row straight into the framebuffer
+// and leave exactly the pixels the generic pixel-set path leaves. Tests
+// switch them off to draw the reference.
+extern bool fast_paths;
+
 // One primitive's pixels, each at most once, applied in one go so that
 // exclusive-or drawing of a primitive that overlaps itself still inverts
 // every one of its pixels exactly once.
@@ -74,5 +89,15 @@ inline void end_chain() { state.chain_open = false; }
 // style; returns the pattern phase after its last pixel. skip_first drops
 // the first pixel (the joint of a polyline).
 int add_line(PixelSet& set, int x1, int y1, int x2, int y2, int colour, int phase, bool skip_first);
+
+// Fast paths (graphics_runs.cpp) for solid lines that run along a row or a
+// column. Each returns false, drawing nothing, when the primitive is not
+// one it serves; the caller then takes the generic path.
+// One line (viewport-relative ends) of a polyline: *phase becomes the
+// pattern phase after its last pixel.
+bool solid_line_as_runs(int x1, int y1, int x2, int y2, bool skip_first, int* phase);
+// A rectangle outline; with fill_colour >= 0 also its inside, as the
+// polygon filler fills a rectangle given by its four corners in order.
+bool solid_rectangle_as_runs(const int* corners, int fill_colour);
 
 }  // namespace gfx

@@ -1,7 +1,9 @@
 // Lines, rectangles, bars, filled polygons and single pixels.
 //
 // Every primitive first collects its pixels in a PixelSet (each pixel once,
-// clipped), then writes them in the write mode. Lines, line_to/line_rel,
+// clipped), then writes them in the write mode; solid lines along a row or
+// a column and solid rectangles go the faster way of graphics_runs.cpp,
+// to the same pixels. Lines, line_to/line_rel,
 // rectangles and polygons follow the write mode; bars, clearing, pixels and
 // text always copy, as the old graphics library did (the program clears
 // legend lines while exclusive-or drawing is in force).
@@ -26,16 +28,22 @@ void PixelSet::begin(bool continue_chain) {
     std::fill(std::begin(mark_store), std::end(mark_store), 0u);
     stamp_ = 1;
   }
-  clip_left_ = 0;
-  clip_top_ = 0;
-  clip_right_ = SCREEN_WIDTH - 1;
-  clip_bottom_ = frame_height - 1;
+  const ClipRect clip = current_clip();
+  clip_left_ = clip.left;
+  clip_top_ = clip.top;
+  clip_right_ = clip.right;
+  clip_bottom_ = clip.bottom;
+}
+
+ClipRect current_clip() {
+  ClipRect clip{0, 0, SCREEN_WIDTH - 1, frame_height - 1};
   if (state.view.clip) {
-    clip_left_ = std::max(clip_left_, state.view.left);
-    clip_top_ = std::max(clip_top_, state.view.top);
-    clip_right_ = std::min(clip_right_, state.view.right);
-    clip_bottom_ = std::min(clip_bottom_, state.view.bottom);
+    clip.left = std::max(clip.left, state.view.left);
+    clip.top = std::max(clip.top, state.view.top);
+    clip.right = std::min(clip.right, state.view.right);
+    clip.bottom = std::min(clip.bottom, state.view.bottom);
   }
+  return clip;
 }
 
 void PixelSet::apply(int write_mode) {
@@ -52,8 +60,6 @@ PixelSet& pixel_set() {
   static PixelSet set;
   return set;
 }
-
-static int clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
 int add_line(PixelSet& set, int x1, int y1, int x2, int y2, int colour, int phase, bool skip_first) {
   x1 = clamp16(x1) + state.view.left;
@@ -115,6 +121,8 @@ using namespace gfx;
 
 void line(int x1, int y1, int x2, int y2) {
   end_chain();
+  int phase = 0;
+  if (solid_line_as_runs(x1, y1, x2, y2, false, &phase)) return;
   PixelSet& set = pixel_set();
   set.begin();
   add_line(set, x1, y1, x2, y2, state.colour, 0, false);
@@ -125,9 +133,15 @@ void line_to(int x, int y) {
   PixelSet& set = pixel_set();
   const bool continuing = state.chain_open;
   set.begin(continuing);
-  const int phase = continuing ? state.chain_phase : 0;
-  state.chain_phase = add_line(set, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
-  set.apply(state.write_mode);
+  int phase = continuing ? state.chain_phase : 0;
+  // Copy mode only: drawing a pixel of the run again changes nothing there,
+  // so the runs need not mark what they drew for the later parts.
+  if (state.write_mode != COPY_PUT ||
+      !solid_line_as_runs(state.pen_x, state.pen_y, x, y, continuing, &phase)) {
+    phase = add_line(set, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
+    set.apply(state.write_mode);
+  }
+  state.chain_phase = phase;
   state.pen_x = x;
   state.pen_y = y;
   state.chain_open = true;
@@ -138,6 +152,7 @@ void line_rel(int dx, int dy) { line_to(state.pen_x + dx, state.pen_y + dy); }
 void rectangle(int left, int top, int right, int bottom) {
   end_chain();
   const int xy[8] = {left, top, right, top, right, bottom, left, bottom};
+  if (solid_rectangle_as_runs(xy, -1)) return;
   PixelSet& set = pixel_set();
   set.begin();
   add_outline(set, 4, xy, state.colour);
@@ -168,9 +183,10 @@ void bar(int left, int top, int right, int bottom) {
 void fill_poly(int n_points, const int* xy) {
   end_chain();
   if (n_points < 2 || !xy) return;
+  const int fill = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
+  if (n_points == 4 && solid_rectangle_as_runs(xy, fill)) return;
   PixelSet& set = pixel_set();
   set.begin();
-  const int fill = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
   int y_min = xy[1], y_max = xy[1];
   for (int i = 1; i < n_points; ++i) {
     y_min = std::min(y_min, xy[2 * i + 1]);

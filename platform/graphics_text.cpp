@@ -1,5 +1,9 @@
 // Text in the built-in 8x8 font: transparent background, current colour,
 // top-left corner at the point, clipped pixel by pixel.
+//
+// A glyph cell that lies wholly inside the clip columns is written a row at
+// a time, as one masked 8-byte store; a cell cut by the clip goes pixel by
+// pixel. Both leave the same pixels (the tests compare them).
 #include <algorithm>
 #include <cstring>
 
@@ -12,31 +16,61 @@ namespace {
 
 constexpr int CELL = 8;
 
+// For each glyph row byte: 0xFF in the byte of every pixel it sets, the
+// leftmost pixel (bit 7) at the lowest address.
+struct RowMasks {
+  uint64_t of[256];
+  RowMasks() {
+    for (int bits = 0; bits < 256; ++bits) {
+      uint8_t bytes[CELL];
+      for (int col = 0; col < CELL; ++col) bytes[col] = (bits & (0x80 >> col)) ? 0xFF : 0x00;
+      std::memcpy(&of[bits], bytes, sizeof bytes);
+    }
+  }
+};
+const RowMasks ROW_MASKS;
+
+void glyph_by_pixels(const uint8_t* glyph, int left, int top, const ClipRect& clip, uint8_t colour) {
+  for (int row = 0; row < CELL; ++row) {
+    const int py = top + row;
+    if (py < clip.top || py > clip.bottom || glyph[row] == 0) continue;
+    for (int col = 0; col < CELL; ++col) {
+      const int px = left + col;
+      if (px < clip.left || px > clip.right) continue;
+      if (glyph[row] & (0x80 >> col)) frame[py * SCREEN_WIDTH + px] = colour;
+    }
+  }
+}
+
+// The cell's columns are all inside the clip, so the store stays in its row.
+void glyph_by_rows(const uint8_t* glyph, int left, int top, const ClipRect& clip, uint8_t colour) {
+  const uint64_t ink = 0x0101010101010101ull * colour;
+  const int first = std::max(0, clip.top - top), last = std::min(CELL - 1, clip.bottom - top);
+  for (int row = first; row <= last; ++row) {
+    const uint64_t mask = ROW_MASKS.of[glyph[row]];
+    if (mask == 0) continue;
+    uint8_t* at = frame + (top + row) * SCREEN_WIDTH + left;
+    uint64_t pixels;
+    std::memcpy(&pixels, at, sizeof pixels);
+    pixels = (pixels & ~mask) | (ink & mask);
+    std::memcpy(at, &pixels, sizeof pixels);
+  }
+}
+
 void draw_text(int x, int y, const char* text) {
   end_chain();
-  int clip_left = 0, clip_top = 0, clip_right = SCREEN_WIDTH - 1, clip_bottom = frame_height - 1;
-  if (state.view.clip) {
-    clip_left = std::max(clip_left, state.view.left);
-    clip_top = std::max(clip_top, state.view.top);
-    clip_right = std::min(clip_right, state.view.right);
-    clip_bottom = std::min(clip_bottom, state.view.bottom);
-  }
+  const ClipRect clip = current_clip();
   const auto colour = static_cast<uint8_t>(state.colour);
   int left = x + state.view.left;
   const int top = y + state.view.top;
   for (const char* c = text; *c; ++c, left += CELL) {
-    if (left > clip_right) break;
-    if (left + CELL - 1 < clip_left) continue;
+    if (left > clip.right) break;
+    if (left + CELL - 1 < clip.left) continue;
     const uint8_t* glyph = font_glyph(static_cast<unsigned char>(*c));
-    for (int row = 0; row < CELL; ++row) {
-      const int py = top + row;
-      if (py < clip_top || py > clip_bottom || glyph[row] == 0) continue;
-      for (int col = 0; col < CELL; ++col) {
-        const int px = left + col;
-        if (px < clip_left || px > clip_right) continue;
-        if (glyph[row] & (0x80 >> col)) frame[py * SCREEN_WIDTH + px] = colour;
-      }
-    }
+    if (fast_paths && left >= clip.left && left + CELL - 1 <= clip.right)
+      glyph_by_rows(glyph, left, top, clip, colour);
+    else
+      glyph_by_pixels(glyph, left, top, clip, colour);
   }
   ++draw_generation;
 }
