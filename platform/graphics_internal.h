@@ -85,10 +85,6 @@ PixelSet& pixel_set();
 // Ends a polyline run (any drawing or state change other than line_to).
 inline void end_chain() { state.chain_open = false; }
 
-// Adds the pixels of one line (viewport-relative ends) in the current
-// style; returns the pattern phase after its last pixel. skip_first drops
-// the first pixel (the joint of a polyline).
-int add_line(PixelSet& set, int x1, int y1, int x2, int y2, int colour, int phase, bool skip_first);
 
 // Fast paths (graphics_runs.cpp) for solid lines that run along a row or a
 // column. Each returns false, drawing nothing, when the primitive is not

@@ -1,12 +1,13 @@
 // Lines, rectangles, bars, filled polygons and single pixels.
 //
-// Every primitive first collects its pixels in a PixelSet (each pixel once,
-// clipped), then writes them in the write mode; solid lines along a row or
-// a column and solid rectangles go the faster way of graphics_runs.cpp,
-// to the same pixels. Lines, line_to/line_rel,
-// rectangles and polygons follow the write mode; bars, clearing, pixels and
-// text always copy, as the old graphics library did (the program clears
-// legend lines while exclusive-or drawing is in force).
+// In exclusive-or mode a primitive first collects its pixels in a PixelSet
+// (each pixel once, clipped), then inverts them; in copy mode, where a pixel
+// written twice just keeps the later colour, the same pixels go straight to
+// the screen. Solid lines along a row or a column and solid rectangles are
+// written as runs (graphics_runs.cpp), to the same pixels again. Lines,
+// line_to/line_rel, rectangles and polygons follow the write mode; bars,
+// clearing, pixels and text always copy, as the old graphics library did
+// (the program clears legend lines while exclusive-or drawing is in force).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -61,7 +62,33 @@ PixelSet& pixel_set() {
   return set;
 }
 
-int add_line(PixelSet& set, int x1, int y1, int x2, int y2, int colour, int phase, bool skip_first) {
+namespace {
+
+// Copy mode: a pixel written again only takes the later colour, as in the
+// set, so a primitive's pixels can go straight to the screen.
+class StraightToScreen {
+ public:
+  void add(int x, int y, int colour) {
+    if (x < clip_.left || x > clip_.right || y < clip_.top || y > clip_.bottom) return;
+    frame[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(colour);
+    drew_ = true;
+  }
+  void finish() {
+    if (drew_) ++draw_generation;
+  }
+
+ private:
+  ClipRect clip_ = current_clip();
+  bool drew_ = false;
+};
+
+bool straight_to_screen() { return fast_paths && state.write_mode == COPY_PUT; }
+
+// Adds the pixels of one line (viewport-relative ends) in the current
+// style; returns the pattern phase after its last pixel. skip_first drops
+// the first pixel (the joint of a polyline).
+template <class Pixels>
+int add_line(Pixels& set, int x1, int y1, int x2, int y2, int colour, int phase, bool skip_first) {
   x1 = clamp16(x1) + state.view.left;
   y1 = clamp16(y1) + state.view.top;
   x2 = clamp16(x2) + state.view.left;
@@ -107,7 +134,8 @@ int add_line(PixelSet& set, int x1, int y1, int x2, int y2, int colour, int phas
 }
 
 // Adds a closed outline through n points (viewport-relative) as one run.
-static void add_outline(PixelSet& set, int n, const int* xy, int colour) {
+template <class Pixels>
+void add_outline(Pixels& set, int n, const int* xy, int colour) {
   int phase = 0;
   for (int i = 0; i < n; ++i) {
     const int j = (i + 1) % n;
@@ -115,78 +143,10 @@ static void add_outline(PixelSet& set, int n, const int* xy, int colour) {
   }
 }
 
-}  // namespace gfx
-
-using namespace gfx;
-
-void line(int x1, int y1, int x2, int y2) {
-  end_chain();
-  int phase = 0;
-  if (solid_line_as_runs(x1, y1, x2, y2, false, &phase)) return;
-  PixelSet& set = pixel_set();
-  set.begin();
-  add_line(set, x1, y1, x2, y2, state.colour, 0, false);
-  set.apply(state.write_mode);
-}
-
-void line_to(int x, int y) {
-  PixelSet& set = pixel_set();
-  const bool continuing = state.chain_open;
-  set.begin(continuing);
-  int phase = continuing ? state.chain_phase : 0;
-  // Copy mode only: drawing a pixel of the run again changes nothing there,
-  // so the runs need not mark what they drew for the later parts.
-  if (state.write_mode != COPY_PUT ||
-      !solid_line_as_runs(state.pen_x, state.pen_y, x, y, continuing, &phase)) {
-    phase = add_line(set, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
-    set.apply(state.write_mode);
-  }
-  state.chain_phase = phase;
-  state.pen_x = x;
-  state.pen_y = y;
-  state.chain_open = true;
-}
-
-void line_rel(int dx, int dy) { line_to(state.pen_x + dx, state.pen_y + dy); }
-
-void rectangle(int left, int top, int right, int bottom) {
-  end_chain();
-  const int xy[8] = {left, top, right, top, right, bottom, left, bottom};
-  if (solid_rectangle_as_runs(xy, -1)) return;
-  PixelSet& set = pixel_set();
-  set.begin();
-  add_outline(set, 4, xy, state.colour);
-  set.apply(state.write_mode);
-}
-
-void bar(int left, int top, int right, int bottom) {
-  end_chain();
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  left += state.view.left;
-  right += state.view.left;
-  top += state.view.top;
-  bottom += state.view.top;
-  if (state.view.clip) {
-    left = std::max(left, state.view.left);
-    top = std::max(top, state.view.top);
-    right = std::min(right, state.view.right);
-    bottom = std::min(bottom, state.view.bottom);
-  }
-  const int colour = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
-  fill_screen_rect(left, top, right, bottom, colour);
-}
-
 // Scan-line fill (even-odd rule, rows sampled at their integer y with
-// half-open edges), then the outline in the line style on top; the whole
-// polygon is one primitive.
-void fill_poly(int n_points, const int* xy) {
-  end_chain();
-  if (n_points < 2 || !xy) return;
-  const int fill = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
-  if (n_points == 4 && solid_rectangle_as_runs(xy, fill)) return;
-  PixelSet& set = pixel_set();
-  set.begin();
+// half-open edges), then the outline in the line style on top.
+template <class Pixels>
+void add_polygon(Pixels& set, int n_points, const int* xy, int fill) {
   int y_min = xy[1], y_max = xy[1];
   for (int i = 1; i < n_points; ++i) {
     y_min = std::min(y_min, xy[2 * i + 1]);
@@ -216,6 +176,104 @@ void fill_poly(int n_points, const int* xy) {
     }
   }
   add_outline(set, n_points, xy, state.colour);
+}
+
+}  // namespace
+
+}  // namespace gfx
+
+using namespace gfx;
+
+void line(int x1, int y1, int x2, int y2) {
+  end_chain();
+  int phase = 0;
+  if (solid_line_as_runs(x1, y1, x2, y2, false, &phase)) return;
+  if (straight_to_screen()) {
+    StraightToScreen screen;
+    add_line(screen, x1, y1, x2, y2, state.colour, 0, false);
+    screen.finish();
+    return;
+  }
+  PixelSet& set = pixel_set();
+  set.begin();
+  add_line(set, x1, y1, x2, y2, state.colour, 0, false);
+  set.apply(state.write_mode);
+}
+
+void line_to(int x, int y) {
+  PixelSet& set = pixel_set();
+  const bool continuing = state.chain_open;
+  set.begin(continuing);
+  int phase = continuing ? state.chain_phase : 0;
+  if (straight_to_screen()) {
+    // The later parts of the run may draw a pixel again: in copy mode that
+    // changes nothing, so nothing needs marking.
+    if (!solid_line_as_runs(state.pen_x, state.pen_y, x, y, continuing, &phase)) {
+      StraightToScreen screen;
+      phase = add_line(screen, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
+      screen.finish();
+    }
+  } else {
+    phase = add_line(set, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
+    set.apply(state.write_mode);
+  }
+  state.chain_phase = phase;
+  state.pen_x = x;
+  state.pen_y = y;
+  state.chain_open = true;
+}
+
+void line_rel(int dx, int dy) { line_to(state.pen_x + dx, state.pen_y + dy); }
+
+void rectangle(int left, int top, int right, int bottom) {
+  end_chain();
+  const int xy[8] = {left, top, right, top, right, bottom, left, bottom};
+  if (solid_rectangle_as_runs(xy, -1)) return;
+  if (straight_to_screen()) {
+    StraightToScreen screen;
+    add_outline(screen, 4, xy, state.colour);
+    screen.finish();
+    return;
+  }
+  PixelSet& set = pixel_set();
+  set.begin();
+  add_outline(set, 4, xy, state.colour);
+  set.apply(state.write_mode);
+}
+
+void bar(int left, int top, int right, int bottom) {
+  end_chain();
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  left += state.view.left;
+  right += state.view.left;
+  top += state.view.top;
+  bottom += state.view.top;
+  if (state.view.clip) {
+    left = std::max(left, state.view.left);
+    top = std::max(top, state.view.top);
+    right = std::min(right, state.view.right);
+    bottom = std::min(bottom, state.view.bottom);
+  }
+  const int colour = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
+  fill_screen_rect(left, top, right, bottom, colour);
+}
+
+// The polygon filler; the whole polygon is one primitive.
+void fill_poly(int n_points, const int* xy) {
+  end_chain();
+  if (n_points < 2 || !xy) return;
+  const int fill = state.fill_pattern == EMPTY_FILL ? state.bk_colour : state.fill_colour;
+  if (n_points == 4 && solid_rectangle_as_runs(xy, fill)) return;
+  if (straight_to_screen()) {
+    StraightToScreen screen;
+    add_polygon(screen, n_points, xy, fill);
+    screen.finish();
+    return;
+  }
+  PixelSet& set = pixel_set();
+  set.begin();
+  add_polygon(set, n_points, xy, fill);
   set.apply(state.write_mode);
 }
 

@@ -130,7 +130,7 @@ class FastPaths : public ::testing::Test {
   }
 };
 
-TEST_F(FastPaths, RectanglesFilledAndOutlinedMatchTheGenericPath) {
+TEST_F(FastPaths, RectanglesAndPolygonsFilledAndOutlinedMatchTheGenericPath) {
   expect_same("fill_poly", [](Dice& r) {
     const int a = r.coordinate(640), b = r.coordinate(480);
     // Thin boxes too, where the outline's sides overlap.
@@ -140,6 +140,15 @@ TEST_F(FastPaths, RectanglesFilledAndOutlinedMatchTheGenericPath) {
     const int along_row[8] = {a, b, c, b, c, d, a, d};
     const int along_column[8] = {a, b, a, d, c, d, c, b};
     fill_poly(4, r.uniform(0, 1) ? along_row : along_column);
+  });
+  expect_same("polygon", [](Dice& r) {
+    int xy[12];
+    const int n = r.uniform(2, 6);
+    for (int i = 0; i < n; ++i) {
+      xy[2 * i] = r.coordinate(640);
+      xy[2 * i + 1] = r.coordinate(480);
+    }
+    fill_poly(n, xy);
   });
   expect_same("rectangle", [](Dice& r) {
     const int a = r.coordinate(640), b = r.coordinate(480);
