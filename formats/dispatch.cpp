@@ -39,6 +39,16 @@ int16_t read_spectrum_ordinates(const char* path, OrdinateSink& sink, OrdinateSc
   return -1;
 }
 
+int16_t load_spectrum_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                             int handle, SpectrumSlot& slot) {
+  switch (kind_of(path)) {
+    case Kind::SP: return formats_detail::read_sp_handle(range_high, range_low, slot_index, path, handle, slot);
+    case Kind::JCAMP: return formats_detail::read_dx_handle(range_high, range_low, slot_index, path, handle, slot);
+    case Kind::OTHER: break;
+  }
+  return 0;
+}
+
 int32_t check_spectrum_file(const char* path, char* text) {
   switch (kind_of(path)) {
     case Kind::SP: return check_sp_file(path, text);

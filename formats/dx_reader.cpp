@@ -237,10 +237,19 @@ bool is_other_spectroscopy_file(const char* path) {
 
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot) {
-  set_source_path(slot_index, path);
   DosFile file(dos_open(path, DOS_READ));
-  if (!file.is_open()) return -1;
-  ByteReader in(file.handle());
+  if (!file.is_open()) {
+    set_source_path(slot_index, path);
+    return -1;
+  }
+  return read_dx_handle(range_high, range_low, slot_index, path, file.handle(), slot);
+}
+
+int16_t formats_detail::read_dx_handle(int16_t range_high, int16_t range_low, int slot_index,
+                                       const char* path, int handle, SpectrumSlot& slot) {
+  set_source_path(slot_index, path);
+  if (dos_seek(handle, 0, DOS_SEEK_SET) != 0) return -1;
+  ByteReader in(handle);
   std::string title;
   DxHeader h;
   if (!open_dx(in, title, h)) return -1;

@@ -64,6 +64,11 @@ int write_dx_file(const char* path, const DxFileContents& contents);
 
 int16_t load_spectrum_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                            SpectrumSlot& slot);
+// load_spectrum_file on a handle the caller opened on the file path names
+// (the file search opens what its directory search found): the file is
+// opened once for its type check and its reading. The handle stays open.
+int16_t load_spectrum_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                             int handle, SpectrumSlot& slot);
 int32_t check_spectrum_file(const char* path, char* text);
 int16_t edit_title(const char* path, const char* new_title);
 int16_t edit_sp_title(const char* path, const char* new_title);

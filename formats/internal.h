@@ -84,6 +84,14 @@ class ByteReader {
 // do it: only when the path carries no drive letter.
 void set_source_path(int slot_index, const char* path);
 
+// The readers on a handle open on the file path names (any position): the
+// type check and the reading share it, so a file is opened once. The
+// handle stays open.
+int16_t read_sp_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                       int handle, SpectrumSlot& slot);
+int16_t read_dx_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                       int handle, SpectrumSlot& slot);
+
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------

@@ -93,6 +93,31 @@ int32_t little_endian_32(const uint8_t* p) {
 
 }  // namespace
 
+namespace {
+
+// The type check on an open file, read from its start: the title,
+// upper-cased, into text and the position of its line; -1 (text "Not a
+// spectra") when the file is no PE SP file.
+int32_t check_sp_handle(int handle, char* text) {
+  char line[LINE_SIZE + 1];
+  dos_seek(handle, 0, DOS_SEEK_SET);
+  read_text_line(handle, line, LINE_SIZE);
+  if (line[0] != 'P' || line[1] != 'E') {
+    std::strcpy(text, NOT_A_SPECTRA);
+    return -1;
+  }
+  int32_t position = offset_after_lines(handle, 8);
+  dos_seek(handle, position, DOS_SEEK_SET);
+  char title[SP_TITLE_LENGTH + 1];
+  read_text_line(handle, title, SP_TITLE_LENGTH);
+  int i = 0;
+  for (; title[i] != '\0'; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[i])));
+  text[i] = '\0';
+  return position;
+}
+
+}  // namespace
+
 int32_t check_sp_file(const char* path, char* text) {
   DosFile file(dos_open(path, DOS_READ));
   if (!file.is_open()) {
@@ -100,31 +125,27 @@ int32_t check_sp_file(const char* path, char* text) {
     std::strcpy(text, NOT_A_SPECTRA);
     return -1;
   }
-  char line[LINE_SIZE + 1];
-  read_text_line(file.handle(), line, LINE_SIZE);
-  if (line[0] != 'P' || line[1] != 'E') {
-    std::strcpy(text, NOT_A_SPECTRA);
-    return -1;
-  }
-  int32_t position = offset_after_lines(file.handle(), 8);
-  dos_seek(file.handle(), position, DOS_SEEK_SET);
-  char title[SP_TITLE_LENGTH + 1];
-  read_text_line(file.handle(), title, SP_TITLE_LENGTH);
-  int i = 0;
-  for (; title[i] != '\0'; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[i])));
-  text[i] = '\0';
-  return position;
+  return check_sp_handle(file.handle(), text);
 }
 
 int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot) {
-  set_source_path(slot_index, path);
-  if (check_sp_file(path, slot.title) == -1) return -1;
-  set_title(slot, slot.title, path);
-
   DosFile file(dos_open(path, DOS_READ));
-  if (!file.is_open()) return -1;
-  const int handle = file.handle();
+  if (!file.is_open()) {
+    set_source_path(slot_index, path);
+    report(1, 12, dos_error_text(dos_last_error()));
+    std::strcpy(slot.title, NOT_A_SPECTRA);
+    return -1;
+  }
+  return read_sp_handle(range_high, range_low, slot_index, path, file.handle(), slot);
+}
+
+int16_t formats_detail::read_sp_handle(int16_t range_high, int16_t range_low, int slot_index,
+                                       const char* path, int handle, SpectrumSlot& slot) {
+  set_source_path(slot_index, path);
+  if (check_sp_handle(handle, slot.title) == -1) return -1;
+  set_title(slot, slot.title, path);
+  if (dos_seek(handle, 0, DOS_SEEK_SET) != 0) return -1;
   SpHeader h{};
   if (!read_header(handle, h)) return -1;
 

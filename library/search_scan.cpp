@@ -91,9 +91,13 @@ int16_t search_files() {
       // An NMR, mass or UV/VIS file among the spectra is no candidate.
       if (is_other_spectroscopy_file(found.name)) continue;
       const int c = ws.n_open;
-      const int16_t result = load_spectrum_file(static_cast<int16_t>(ws.range_high),
-                                                static_cast<int16_t>(ws.range_low), c,
-                                                found.name, ws.slots[c]);
+      const auto high = static_cast<int16_t>(ws.range_high), low = static_cast<int16_t>(ws.range_low);
+      // The file the search found, opened in the folder it searched; what
+      // cannot be opened so (a folder) goes the usual way, with its message.
+      const int handle = dos_open_found(&found, DOS_READ);
+      const int16_t result = handle >= 0 ? load_spectrum_handle(high, low, c, found.name, handle, ws.slots[c])
+                                         : load_spectrum_file(high, low, c, found.name, ws.slots[c]);
+      if (handle >= 0) dos_close(handle);
       if (result != 0) {
         dos_find_close(&found);
         show_status(BLUE, LIGHTRED, "Files search canceled");

@@ -21,6 +21,8 @@ struct Search {
   std::string pattern;
   int attributes = 0;
   int next = -2;   // -2 ".", -1 "..", then entry indexes
+  int current = -1;   // the entry the record names; -1 for `.` and `..`
+  int drive = 0;
   bool at_root = true;
 };
 
@@ -51,6 +53,7 @@ int step(Search& s, DosFind* found) {
     while (s.next < 0) {
       const char* name = s.next == -2 ? "." : "..";
       ++s.next;
+      s.current = -1;
       if (dots && wildcard_match(s.pattern, name)) {
         struct stat st;
         std::string folder = name[1] ? s.host_dir + "/.." : s.host_dir;
@@ -67,6 +70,7 @@ int step(Search& s, DosFind* found) {
     struct stat st;
     if (stat(host.c_str(), &st) != 0) continue;   // gone since the listing was read
     fill(found, attributes_of(e, host, &st), &st, e.dos);
+    s.current = s.next - 1;
     return 0;
   }
   return -1;
@@ -146,6 +150,7 @@ int dos_find_first(const char* pattern, int attributes, DosFind* found) {
   s->attributes = attributes;
   s->next = -2;
   s->at_root = r.dos_dir.empty();
+  s->drive = r.drive;
   if (step(*s, found) != 0) {
     end_search(found);
     return fail(DOS_ENOENT);
@@ -163,4 +168,18 @@ int dos_find_next(DosFind* found) {
 
 void dos_find_close(DosFind* found) {
   if (found) end_search(found);
+}
+
+int dos_open_found(const DosFind* found, int mode) {
+  const Search* s = found ? search_of(found) : nullptr;
+  if (!s) return fail(DOS_ENOENT);
+  if (s->current < 0) return fail(DOS_EACCES);   // `.` or `..`, a folder
+  const Entry& e = s->listing->entries[static_cast<size_t>(s->current)];
+  Resolved r;
+  r.drive = s->drive;
+  r.host_dir = s->host_dir;
+  r.name = e.dos;
+  r.entry = &e;
+  r.dir_listing = s->listing;
+  return open_resolved(r, mode);
 }

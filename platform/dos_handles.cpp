@@ -157,7 +157,7 @@ int open_host(const Resolved& r, int flags, mode_t create_mode, bool can_read, b
     close(fd);
     return fail(DOS_EACCES);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   if (flags & O_CREAT) forget_listing(r.host_dir);
   auto h = std::make_unique<Handle>();
   h->fd = fd;
@@ -201,13 +201,11 @@ void dos::flush_all_handles() {
     if (h && h->device == Device::None) flush(*h);
 }
 
-int dos_open(const char* path, int mode) {
+int dos::open_resolved(const Resolved& r, int mode) {
   int access = mode & ~DOS_APPEND;
   bool append = (mode & DOS_APPEND) != 0;
   if (access != DOS_READ && access != DOS_WRITE && access != DOS_READWRITE) return fail(DOS_EINVAL);
   if (append && access == DOS_READ) return fail(DOS_EINVAL);
-  Resolved r;
-  if (resolve(path, r) != 0) return -1;
   if (r.is_root()) return fail(DOS_EACCES);
   Device device = device_of(r.name);
   if (device != Device::None) return open_device(device, r.drive);
@@ -217,6 +215,15 @@ int dos_open(const char* path, int mode) {
   int flags = access == DOS_READ ? O_RDONLY : access == DOS_WRITE ? O_WRONLY : O_RDWR;
   if (append) flags |= O_APPEND;
   return open_host(r, flags, 0, access != DOS_WRITE, access != DOS_READ, append);
+}
+
+int dos_open(const char* path, int mode) {
+  int access = mode & ~DOS_APPEND;
+  if (access != DOS_READ && access != DOS_WRITE && access != DOS_READWRITE) return fail(DOS_EINVAL);
+  if ((mode & DOS_APPEND) && access == DOS_READ) return fail(DOS_EINVAL);
+  Resolved r;
+  if (resolve(path, r) != 0) return -1;
+  return open_resolved(r, mode);
 }
 
 int dos_create(const char* path, uint8_t attributes) { return create(path, attributes, false); }
@@ -283,6 +290,22 @@ int dos_read(int handle, void* buf, unsigned count) {
     if (n == 0) break;
   }
   return static_cast<int>(done);
+}
+
+int dos_read_view(int handle, const uint8_t** data, unsigned count) {
+  Handle* h = handle_of(handle);
+  if (!h) return -1;
+  if (!h->can_read) return fail(DOS_EACCES);
+  if (h->device != Device::None || count == 0) return 0;
+  if (flush(*h) != 0) return -1;
+  if (h->buffered() == 0) {
+    const int n = refill(*h);
+    if (n <= 0) return n;
+  }
+  const size_t n = h->buffered() < count ? h->buffered() : count;
+  *data = h->cursor->next;
+  h->cursor->next += n;
+  return static_cast<int>(n);
 }
 
 int dos_write(int handle, const void* buf, unsigned count) {

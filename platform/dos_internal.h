@@ -105,6 +105,8 @@ bool time_from_words(uint16_t time, uint16_t date, struct timespec* when);
 uint8_t attributes_of(const Entry& entry, const std::string& host_path, const struct stat* st = nullptr);
 
 // --- handles (dos_handles.cpp) -------------------------------------------
+// dos_open of a path already resolved.
+int open_resolved(const Resolved& r, int mode);
 // Writes every handle's pending bytes (before another program starts).
 void flush_all_handles();
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "platform/dos_internal.h"
 #include "platform/platform.h"
@@ -52,8 +54,36 @@ bool time_from_words(uint16_t time, uint16_t date, struct timespec* when) {
   return true;
 }
 
-// Read-only: a file nobody may write (as DOS shows a file marked so, even
-// to root), or one this user cannot write.
+namespace {
+
+bool in_our_groups(gid_t gid) {
+  static const std::vector<gid_t> groups = [] {
+    std::vector<gid_t> list(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    const int n = getgroups(static_cast<int>(list.size()), list.data());
+    list.resize(static_cast<size_t>(std::max(n, 0)));
+    return list;
+  }();
+  return gid == getegid() || std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Whether this user may write the file, read from its mode and owners as
+// the kernel reads them (the owner's bits for the owner, the group's for a
+// member, the others' for everyone else), so that a listing needs no
+// further call per file. Root may write what anybody may.
+bool mode_lets_us_write(const struct stat& st) {
+  const uid_t uid = geteuid();
+  if (uid == 0) return (st.st_mode & 0222) != 0;
+  if (st.st_uid == uid) return (st.st_mode & S_IWUSR) != 0;
+  if (in_our_groups(st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+}  // namespace
+
+// Read-only: a file this user cannot write, and one nobody may write (as
+// DOS shows a file marked so, even to root). A write-protected medium shows
+// its files as DOS shows those of a protected floppy: not marked, and a
+// write there fails through the critical-error handler.
 uint8_t attributes_of(const Entry& entry, const std::string& host_path, const struct stat* st) {
   uint8_t a = 0;
   if (entry.kind == Kind::Directory)
@@ -64,8 +94,7 @@ uint8_t attributes_of(const Entry& entry, const std::string& host_path, const st
   if (entry.kind == Kind::File) {
     struct stat own;
     if (!st && stat(host_path.c_str(), &own) == 0) st = &own;
-    if ((st && (st->st_mode & 0222) == 0) || faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) != 0)
-      a |= FA_RDONLY;
+    if (st && !mode_lets_us_write(*st)) a |= FA_RDONLY;
   }
   return a;
 }

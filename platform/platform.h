@@ -333,6 +333,11 @@ int dos_create(const char* path, uint8_t attributes);     // truncates an existi
 int dos_create_new(const char* path, uint8_t attributes); // fails with DOS_EEXIST when it exists
 int dos_read(int handle, void* buf, unsigned count);      // bytes read, 0 at end, -1 error
 int dos_read_byte(int handle);                            // 0..255, or -1 at end / error
+// Reads without copying: *data points at up to count bytes at the handle's
+// position, inside the handle's own buffer and valid until the next call
+// on the handle; the position moves past them. Returns how many (fewer
+// than asked where the buffer ends, 0 at the end of the file), or -1.
+int dos_read_view(int handle, const uint8_t** data, unsigned count);
 int dos_write(int handle, const void* buf, unsigned count); // bytes written, -1 error
 int32_t dos_seek(int handle, int32_t offset, int whence); // new position, or -1
 int32_t dos_tell(int handle);
@@ -393,6 +398,9 @@ struct DosFind {
 int dos_find_first(const char* pattern, int attributes, DosFind* found);  // 0, or -1 (DOS_ENOENT)
 int dos_find_next(DosFind* found);                                       // 0, or -1 at the end
 void dos_find_close(DosFind* found);
+// Opens the file the record has just found, as dos_open of its name in the
+// searched folder would, without resolving the folder again.
+int dos_open_found(const DosFind* found, int mode);
 
 // DOS date and time words.
 constexpr uint16_t dos_time_word(int hour, int minute, int second) {
