@@ -62,6 +62,21 @@ void compressed_digit(int c, int& sign, int& digit) {
 // other numbers go to strtod. first_digit < 0: none given by a letter.
 double read_value(const char*& p, const char* end, bool negative, int first_digit,
                   bool allow_exponent, bool& has_digits) {
+  // Most values are a few digits and nothing more: at most 15 digits are
+  // an exact double as they stand, the value the general way below gives.
+  {
+    const char* q = p;
+    uint64_t whole = first_digit > 0 ? static_cast<uint64_t>(first_digit) : 0;
+    int digits = first_digit >= 0 ? 1 : 0;
+    for (; q < end && is_digit(*q) && digits < 15; ++q, ++digits) whole = whole * 10 + static_cast<unsigned>(*q - '0');
+    const bool more = q < end && (is_digit(*q) || *q == '.' || (allow_exponent && (*q == 'E' || *q == 'e')));
+    if (digits > 0 && !more) {
+      p = q;
+      has_digits = true;
+      const double v = static_cast<double>(whole);
+      return negative ? -v : v;
+    }
+  }
   const char* start = p;
   uint64_t mantissa = first_digit > 0 ? static_cast<uint64_t>(first_digit) : 0;
   has_digits = first_digit >= 0;
