@@ -9,38 +9,46 @@
 int16_t all_peaks_slot[ALL_PEAKS_SIZE];
 int16_t all_peaks_wavenumber[ALL_PEAKS_SIZE];
 
+namespace {
+
+// The peaks of one slot, appended to the merged list from `total` on;
+// returns the new total. Minimum: a minimum below the level (transmittance),
+// else a maximum above it (absorbance); a flat bottom or top counts once,
+// at its first sample. The slope is worked out only where there is a peak.
+template <bool MINIMUM>
+int slot_peaks(int i, uint16_t level, int total) {
+  SpectrumSlot& slot = ws.slots[i];
+  const uint16_t* s = slot.samples;
+  const int n = slot.n_samples;
+  const float step = (slot.x_high - slot.x_low) / n;
+  int count = 0;
+  int prev = static_cast<int>(s[1]) - static_cast<int>(s[0]);
+  for (int j = 1; j < n - 1; ++j) {
+    const int d = static_cast<int>(s[j + 1]) - static_cast<int>(s[j]);
+    const bool peak = MINIMUM ? (prev < 0 && d >= 0 && s[j] < level) : (prev > 0 && d <= 0 && s[j] > level);
+    prev = d;
+    if (!peak) continue;
+    const int16_t wavenumber = static_cast<int16_t>(std::trunc(slot.x_high - j * step));
+    all_peaks_slot[total] = static_cast<int16_t>(i);
+    all_peaks_wavenumber[total] = wavenumber;
+    slot.peak_value[count] = s[j];
+    slot.peak_wavenumber[count] = wavenumber;
+    slot.peak_slope[count] = d * 1000.0f / step;
+    ++total;
+    if (++count == PEAK_LIMIT) break;
+  }
+  slot.n_peaks = static_cast<int16_t>(count);
+  return total;
+}
+
+}  // namespace
+
 int find_peaks(int first, int last, const uint16_t* levels) {
   int total = 0;
   first = std::max(first, 0);
   last = std::min(last, MAX_SLOTS - 1);
-  for (int i = first; i <= last; ++i) {
-    SpectrumSlot& slot = ws.slots[i];
-    const uint16_t* s = slot.samples;
-    const int n = slot.n_samples;
-    const float step = (slot.x_high - slot.x_low) / n;
-    int count = 0;
-    int prev = static_cast<int>(s[1]) - static_cast<int>(s[0]);
-    for (int j = 1; j < n - 1 && count < PEAK_LIMIT; ++j) {
-      const int d = static_cast<int>(s[j + 1]) - static_cast<int>(s[j]);
-      const float slope = d * 1000.0f / step;
-      // A minimum below the level in transmittance, a maximum above it in
-      // absorbance; a flat bottom or top counts once, at its first sample.
-      const bool peak = ws.transmittance_mode ? (prev < 0 && d >= 0 && s[j] < levels[i])
-                                              : (prev > 0 && d <= 0 && s[j] > levels[i]);
-      if (peak) {
-        const int16_t wavenumber = static_cast<int16_t>(std::trunc(slot.x_high - j * step));
-        all_peaks_slot[total] = static_cast<int16_t>(i);
-        all_peaks_wavenumber[total] = wavenumber;
-        slot.peak_value[count] = s[j];
-        slot.peak_wavenumber[count] = wavenumber;
-        slot.peak_slope[count] = slope;
-        ++count;
-        ++total;
-      }
-      prev = d;
-    }
-    slot.n_peaks = static_cast<int16_t>(count);
-  }
+  for (int i = first; i <= last; ++i)
+    total = ws.transmittance_mode ? slot_peaks<true>(i, levels[i], total) : slot_peaks<false>(i, levels[i], total);
   return total;
 }
 

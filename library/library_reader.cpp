@@ -7,6 +7,7 @@
 // yields no samples instead of the next record's bytes, and a record whose
 // ordinates run past the end of the file is cut where the file ends (its low
 // end moves to the last ordinate present; nothing is invented).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,15 +26,19 @@ void reset_display_fields(SpectrumSlot& slot) {
   slot.line_width = 1;
 }
 
-void set_source_path(int slot, const char* path) {
-  if (path[0] != '\0' && path[1] == ':') return;  // a path with its drive is kept as it is
+// The source path every record of the library gets: the current directory
+// (without a trailing backslash), a backslash and path. A path with its
+// drive is kept as it is: false, and nothing is formed.
+bool form_source_path(const char* path, char (&full)[PATH_SIZE]) {
+  if (path[0] != '\0' && path[1] == ':') return false;
   char cwd[PATH_SIZE + 2] = {};
   if (dos_get_cwd(cwd, sizeof cwd) != 0) cwd[0] = '\0';
   size_t length = std::strlen(cwd);
   if (length > 0 && cwd[length - 1] == '\\') cwd[length - 1] = '\0';
   // A name longer than a DOS path can be is cut; its reload then fails cleanly.
-  const std::string full = std::string(cwd) + "\\" + path;
-  std::snprintf(source_path[slot], PATH_SIZE, "%s", full.c_str());
+  const std::string joined = std::string(cwd) + "\\" + path;
+  std::snprintf(full, PATH_SIZE, "%s", joined.c_str());
+  return true;
 }
 
 // Comment (at most 35 characters, padded), a blank, the name, a blank;
@@ -102,30 +107,34 @@ void convert_to_absorbance(SpectrumSlot& slot) {
   }
 }
 
-// Reads the window's ordinates through the buffer and keeps every H-th.
-void read_ordinates(int handle, SpectrumSlot& slot, int32_t start, const Window& w,
-                    uint8_t* buffer, int buffer_size) {
-  int32_t thinning = thinning_of(w.count);
-  slot.n_samples = static_cast<int16_t>(w.count / thinning);
-  slot.y_max = 1;
-  slot.y_min = 255;
+// Reads the window's ordinates in pieces no larger than the read buffer
+// and keeps every H-th. The pieces are looked at where the handle buffers
+// them: only the kept ordinates are touched, none is copied.
+void read_ordinates(int handle, SpectrumSlot& slot, int32_t start, const Window& w, int buffer_size) {
+  const int32_t thinning = thinning_of(w.count);
+  const int n = w.count / thinning;
+  uint16_t y_min = 255, y_max = 1;
   dos_seek(handle, start + w.skip, DOS_SEEK_SET);
   int32_t offset = 0;
   int k = 0;
-  while (offset < w.count) {
-    int chunk = static_cast<int>(std::min<int32_t>(buffer_size, w.count - offset));
-    int got = dos_read(handle, buffer, static_cast<unsigned>(chunk));
+  while (offset < w.count && k < n) {
+    const uint8_t* piece = nullptr;
+    const int got = dos_read_view(handle, &piece, static_cast<unsigned>(std::min<int32_t>(buffer_size, w.count - offset)));
     if (got <= 0) break;
-    for (; k < slot.n_samples && static_cast<int32_t>(k) * thinning < offset + got; ++k) {
-      uint16_t v = buffer[k * thinning - offset];
-      if (v == 0) v = 1;
+    // The samples whose ordinates lie in this piece.
+    const int last = static_cast<int>(std::min<int32_t>(n, (offset + got + thinning - 1) / thinning));
+    const uint8_t* at = piece + (static_cast<int32_t>(k) * thinning - offset);
+    for (; k < last; ++k, at += thinning) {
+      const uint16_t v = *at != 0 ? *at : 1;
       slot.samples[k] = v;
-      if (v < slot.y_min) slot.y_min = v;
-      if (v > slot.y_max) slot.y_max = v;
+      y_min = std::min(y_min, v);
+      y_max = std::max(y_max, v);
     }
     offset += got;
   }
-  if (k < slot.n_samples) slot.n_samples = static_cast<int16_t>(k);
+  slot.n_samples = static_cast<int16_t>(k);
+  slot.y_min = y_min;
+  slot.y_max = y_max;
   dos_seek(handle, start + w.skip + w.count, DOS_SEEK_SET);
 }
 
@@ -177,6 +186,9 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
   }
   std::memset(buffer, 0, static_cast<size_t>(buffer_size));
   int32_t length = dos_length(handle);
+  // The same for every record: formed once.
+  char source[PATH_SIZE];
+  const bool has_source_path = form_source_path(path, source);
   int16_t result = 0;
   bool loaded = false;
 
@@ -202,7 +214,7 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
       result = -1;
       break;
     }
-    set_source_path(target, path);
+    if (has_source_path) std::memcpy(source_path[target], source, std::strlen(source) + 1);
     library_entry[target] = entry;
     s.n_samples = fields.point_count;
     s.x_high = fields.first_wavenumber;
@@ -210,7 +222,7 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
     form_title(s.title, fields, name);
     int32_t start = dos_tell(handle);
     Window w = clip_to_window(s, high, low, fields.point_count, length - start);
-    read_ordinates(handle, s, start, w, buffer, buffer_size);
+    read_ordinates(handle, s, start, w, buffer_size);
     if (ws.transmittance_mode == 0 && s.n_samples > 0) convert_to_absorbance(s);
     if (s.y_max == s.y_min) {
       s.y_max = 255;
