@@ -25,11 +25,20 @@ class LibraryMaintenanceTest : public DosFolderTest {
                                  banded_record("BEN001", 90, "Benzene"),
                                  banded_record("ACE001", 200, "acetone")};
 
+  unsigned kept_heap = 0;
+
   void SetUp() override {
+    kept_heap = heap_free_bytes();
     DosFolderTest::SetUp();
     ASSERT_EQ(dos_chdir("C:\\"), 0);
     write_file("C:\\LIB.DLB", library_bytes(records));
     ASSERT_EQ(open_library(), 3);
+  }
+
+  // The search tests of this program take the heap as they find it.
+  void TearDown() override {
+    DosFolderTest::TearDown();
+    heap_set_free_bytes(kept_heap);
   }
 
   // The index made current as the library screen does it; true in
@@ -426,7 +435,9 @@ TEST_F(LibraryMaintenanceTest, WriteFailureAtEveryStepOfEveryCommand) {
           // next sort empties it when it creates it.
           bool bucket = name.size() == 12 && name.substr(8, 2) == ".~";
           EXPECT_TRUE(name.rfind("LIB.", 0) == 0 || name == "OUT.DX" || bucket) << name;
-          if (name == "OUT.DX") EXPECT_GT(read_file("C:\\OUT.DX").size(), 0u);
+          if (name == "OUT.DX") {
+            EXPECT_GT(read_file("C:\\OUT.DX").size(), 0u);
+          }
         }
       }
     }
@@ -457,7 +468,9 @@ TEST_F(LibraryMaintenanceTest, FullDriveWhileTheIndexIsBuilt) {
     // (blue on light red) and there is no stamp to trust.
     bool whole = offered == 3 && read_file("C:\\LIB.LCJ").size() == 4;
     EXPECT_EQ(get_pixel(4, layout.bar_top + 3) == LIGHTRED, !whole);
-    if (!whole) EXPECT_LT(read_file("C:\\LIB.LCJ").size(), 4u);
+    if (!whole) {
+      EXPECT_LT(read_file("C:\\LIB.LCJ").size(), 4u);
+    }
     bool rebuilt = false;
     EXPECT_EQ(open_library(&rebuilt), 3);
     EXPECT_EQ(index_names(), (std::vector<std::string>{"ETH001", "BEN001", "ACE001"}));
