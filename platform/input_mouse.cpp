@@ -62,6 +62,7 @@ void mouse_live_button(int b, bool down, int clicks) { button(b, down, clicks); 
 void mouse_script_move(int x, int y) {
   mouse.x = x;
   mouse.y = y;
+  pointer_changed();
 }
 // A script's presses are never doubled by time: its dclick gives two
 // presses at once.

@@ -34,11 +34,18 @@ int64_t quiet_since_ms = 0;
 // Set by classify: this idle poll is where the waiting loop may sleep (one
 // place a pass, so a pass of a polling loop sleeps once).
 bool sleep_here = false;
+// Set by classify: a polling loop that draws on every pass while it waits
+// for input (the screen saver's animation).
+bool animating = false;
+// An animation is shown at the rate of presentation; faster passes would
+// only take the processor.
+constexpr int ANIMATION_FRAME_MS = 16;
 
 Idle classify(Poll kind) {
   const bool drew = draw_generation != last_generation;
   Idle idle = Idle::NO;
   sleep_here = false;
+  animating = false;
   switch (kind) {
     case Poll::KEY_READ:
       idle = Idle::KEYS_ONLY;
@@ -59,6 +66,7 @@ Idle classify(Poll kind) {
     case Poll::KEY_TAKE:
       break;
     case Poll::KEY_TEST:
+      animating = (last_kind == Poll::MOUSE_READ || last_kind == Poll::MOUSE_PRESSES) && drew;
       if ((last_kind == Poll::MOUSE_READ || last_kind == Poll::MOUSE_PRESSES) && !drew) {
         idle = Idle::POLL_LOOP;
         sleep_here = true;
@@ -131,6 +139,10 @@ Idle input_poll(Poll kind) {
         SDL_Delay(1);
       }
     }
+  }
+  if (animating && !script_engaged() && window_is_open() && key_queue_empty()) {
+    present_if_due(true);
+    window_wait_events(ANIMATION_FRAME_MS);
   }
   // The quit handler may have drawn (shut-down steps); that is not the
   // program's answer to anything.
