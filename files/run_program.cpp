@@ -46,7 +46,17 @@ int run_program(int full_screen, const char* command_line) {
   argv[count] = nullptr;
 
   if (full_screen) graphics_close();
-  const int result = dos_spawn(argv);
+  // A program run beside the graphics screen cannot be seen; the last line
+  // it wrote is taken in, and when it ends with an error code that line,
+  // its own message, is what the status line shows.
+  char said[ARGUMENT_SIZE * 2] = "";
+  const int result = full_screen ? dos_spawn(argv) : dos_spawn_captured(argv, said, sizeof said);
+  if (result > 0 && !full_screen) {
+    if (said[0] == 0)
+      std::snprintf(said, sizeof said, "%s ended with error code %d", argv[0], result);
+    show_status(BLUE, LIGHTRED, said);
+    pause_seconds(2);
+  }
   if (result == -1) {
     const char* error = dos_error_text(dos_last_error());
     if (full_screen) {

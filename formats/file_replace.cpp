@@ -48,23 +48,10 @@ int replace_file(const char* path, const char* temporary_name,
     written = false;
     error = dos_last_error();
   }
-  if (written) {
-    if (dos_rename(temporary.c_str(), path) == 0) return 0;
-    error = dos_last_error();
-    // DOS renames only to a free name: an existing file is first renamed
-    // aside, and put back when the new one cannot take its place.
-    std::string aside = temporary.substr(0, temporary.find_last_of('.')) + ".OLD";
-    if (dos_get_attributes(path) >= 0 && dos_rename(path, aside.c_str()) == 0) {
-      if (dos_rename(temporary.c_str(), path) == 0) {
-        dos_delete(aside.c_str());
-        return 0;
-      }
-      error = dos_last_error();
-      dos_rename(aside.c_str(), path);
-    } else if (dos_get_attributes(path) >= 0) {
-      error = dos_last_error();
-    }
-  }
+  // An existing file is replaced only once the new one is complete, in one
+  // rename: the name holds the whole old file or the whole new one.
+  if (written && dos_replace(temporary.c_str(), path) == 0) return 0;
+  if (written) error = dos_last_error();
   dos_delete(temporary.c_str());
   dos_set_last_error(error != DOS_OK ? error : DOS_EIO);
   return -1;

@@ -1,7 +1,8 @@
 // Rewriting the title line of a spectrum file: line 9 of a PE SP file, line
 // 1 of a JCAMP-DX file (always as a "##TITLE=" line). The file is rebuilt
-// in "temp.sp" in the current directory and moved over the original only
-// when every byte of the copy has been written.
+// in "temp.sp" beside it (in the current directory for the browser's names)
+// and renamed over the original only when every byte of the copy has been
+// written: on any failure the original is as it was and temp.sp is gone.
 #include <cstring>
 #include <string>
 
@@ -11,8 +12,7 @@ using namespace formats_detail;
 
 namespace {
 
-constexpr const char* TEMPORARY = "temp.sp";
-constexpr const char* TEMPORARY_MOVED = "TEMP.SP";
+constexpr const char* TEMPORARY_NAME = "temp.sp";
 
 void refuse(const char* text) {
   report(1, 12, text);
@@ -22,10 +22,10 @@ void refuse(const char* text) {
 void refuse_with_error(int error) { refuse(dos_error_text(error != DOS_OK ? error : DOS_EIO)); }
 
 // Editing temp.sp itself would empty the very file being copied.
-bool is_temporary_file(const char* path) {
+bool is_temporary_file(const char* path, const char* temporary) {
   char a[512];
   char b[512];
-  return dos_host_path(path, a, sizeof a) && dos_host_path(TEMPORARY, b, sizeof b) &&
+  return dos_host_path(path, a, sizeof a) && dos_host_path(temporary, b, sizeof b) &&
          std::strcmp(a, b) == 0;
 }
 
@@ -47,21 +47,23 @@ int16_t rewrite_title(const char* path, const std::string& new_line, int title_l
     refuse("Can only edit data files");  // no line after the title line
     return -1;
   }
-  if (is_temporary_file(path)) {
+  char temporary_path[PATH_SIZE + 16];
+  work_file_beside(path, TEMPORARY_NAME, temporary_path, sizeof temporary_path);
+  if (is_temporary_file(path, temporary_path)) {
     refuse_with_error(DOS_EACCES);
     return -1;
   }
 
-  int created = dos_create(TEMPORARY, 0);
+  int created = dos_create(temporary_path, 0);
   if (created < 0) {
     refuse_with_error(dos_last_error());
     return -1;
   }
   dos_close(created);
-  DosFile copy(dos_open(TEMPORARY, DOS_READWRITE));
+  DosFile copy(dos_open(temporary_path, DOS_READWRITE));
   if (!copy.is_open()) {
     int error = dos_last_error();
-    dos_delete(TEMPORARY);
+    dos_delete(temporary_path);
     refuse_with_error(error);
     return -1;
   }
@@ -79,12 +81,15 @@ int16_t rewrite_title(const char* path, const std::string& new_line, int title_l
     error = dos_last_error();
   }
   if (!written) {
-    dos_delete(TEMPORARY);
+    dos_delete(temporary_path);
     refuse_with_error(error != DOS_OK ? error : DOS_ENOSPC);
     return -1;
   }
   source.close();
-  if (move_file(TEMPORARY_MOVED, path) != 0) return -1;
+  if (move_file(temporary_path, path) != 0) {
+    dos_delete(temporary_path);
+    return -1;
+  }
   return 0;
 }
 

@@ -90,6 +90,9 @@ using ListingRoutine = int (*)(char* source);
 char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_position,
                       int32_t& index_position, KeyCode& ending_key, char* source, int mode,
                       const KeyBar& bar, int32_t first_highlight = 0);
+// The next show_index_list highlights the entry of this name first when it
+// lists one (in place of its first_highlight); used once.
+void highlight_in_next_list(const char* name);
 int pick_from_list(const char* source, int count, char (*first_texts)[22],
                    char (*second_texts)[22], const int32_t* positions, int mode,
                    KeyCode& ending_key, const KeyBar& bar, int first_current = 0);

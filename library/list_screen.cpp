@@ -1,6 +1,7 @@
 // The paged two-column list screen of the browser and the library contents:
 // show_index_list pages through an index file of IndexEntry records,
 // pick_from_list runs one page (drawing, highlight, keys, mouse, help).
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,33 @@ void index_name_for(const char* source, char* index, int size) {
     strip_extension(source, base);
     std::snprintf(index, size, "%s.LDJ", base);
   }
+}
+
+// The entry the next list screen highlights first (highlight_in_next_list).
+char pending_highlight[TEXT_SIZE] = "";
+
+bool same_name(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b)
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+// The place of the pending name in the index (its first match), or -1.
+int pending_entry(int handle, int count) {
+  if (pending_highlight[0] == 0) return -1;
+  char wanted[TEXT_SIZE];
+  copy_text(wanted, pending_highlight, TEXT_SIZE - 1);
+  pending_highlight[0] = 0;
+  IndexEntry entry;
+  dos_seek(handle, 0, DOS_SEEK_SET);
+  for (int i = 0; i < count; ++i) {
+    if (dos_read(handle, &entry, INDEX_ENTRY_SIZE) != INDEX_ENTRY_SIZE) break;
+    char name[TEXT_SIZE];
+    copy_text(name, reinterpret_cast<const char*>(&entry) + 1, 18);
+    if (same_name(name, wanted)) return i;
+  }
+  return -1;
 }
 
 bool is_mouse_code(KeyCode key) { return key > 0xFFF0 || (key >> 16) != 0; }
@@ -190,6 +218,7 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
   index_name_for(source, index, sizeof index);
   int handle = count > 0 ? dos_open(index, DOS_READ) : -1;
   if (handle < 0) {
+    pending_highlight[0] = 0;
     // Nothing to list, and the listing routine has said why on the status
     // line. The key read here lets the user read it, and keeps a caller
     // that asks again (the browser on a full disk) from spinning.
@@ -200,6 +229,8 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
   }
 
   const int capacity = layout.list_capacity < PAGE_ENTRIES ? layout.list_capacity : PAGE_ENTRIES;
+  const int named = pending_entry(handle, count);
+  if (named >= 0) first_highlight = named;
   if (first_highlight >= count) first_highlight = count - 1;
   if (first_highlight < 0) first_highlight = 0;
   int page = first_highlight / capacity;
@@ -243,3 +274,5 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
   dos_close(handle);
   return result;
 }
+
+void highlight_in_next_list(const char* name) { copy_text(pending_highlight, name, TEXT_SIZE - 1); }

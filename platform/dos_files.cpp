@@ -1,5 +1,5 @@
-// Whole-file operations by path: delete, rename, make and remove a
-// directory, and the attribute byte.
+// Whole-file operations by path: delete, rename, replace, make and remove
+// a directory, and the attribute byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +61,40 @@ int dos_rename(const char* old_path, const char* new_path) {
   // renameat2 with RENAME_NOREPLACE would be atomic; link/unlink is not
   // possible for folders, so the check above and rename() do the job.
   if (rename(from.host_path().c_str(), target.c_str()) != 0) return fail_host(errno, from.drive, true);
+  forget_listing(from.host_dir);
+  forget_listing(to.host_dir);
+  return 0;
+}
+
+int dos_replace(const char* new_file, const char* target) {
+  Resolved from, to;
+  if (resolve(new_file, from) != 0) return -1;
+  if (from.is_root() || device_of(from.name) != Device::None) return fail(DOS_EACCES);
+  if (!from.entry) return fail(DOS_ENOENT);
+  if (from.entry->kind != Kind::File) return fail(DOS_EACCES);
+  if (resolve(target, to) != 0) return -1;
+  if (to.drive != from.drive) return fail(DOS_ENOTSAME);
+  if (to.is_root() || device_of(to.name) != Device::None) return fail(DOS_EACCES);
+  std::string destination;
+  if (to.entry) {
+    if (to.entry->kind != Kind::File) return fail(DOS_EACCES);
+    destination = to.host_path();
+    if (destination == from.host_path()) return fail(DOS_EACCES);
+    // A read-only file stays, as DOS keeps it.
+    if (attributes_of(*to.entry, destination) & FA_RDONLY) return fail(DOS_EACCES);
+  } else {
+    if (!valid_short_name(to.name)) return fail(DOS_ENAME);
+    destination = to.host_dir + "/" + to.name;
+  }
+  if (int injected = injected_write_failure()) return fail_host(injected, from.drive, true);
+  // The replaced file's permissions go over to its successor.
+  struct stat old_state;
+  if (to.entry && stat(destination.c_str(), &old_state) == 0)
+    chmod(from.host_path().c_str(), old_state.st_mode & 07777);
+  // rename() puts the new file in place in one step: at every moment the
+  // name holds either the whole old file or the whole new one.
+  if (rename(from.host_path().c_str(), destination.c_str()) != 0)
+    return fail_host(errno, from.drive, true);
   forget_listing(from.host_dir);
   forget_listing(to.host_dir);
   return 0;

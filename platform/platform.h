@@ -348,6 +348,12 @@ int dos_get_ftime(int handle, uint16_t* time, uint16_t* date);
 int dos_set_ftime(int handle, uint16_t time, uint16_t date);
 int dos_delete(const char* path);
 int dos_rename(const char* old_path, const char* new_path);
+// Puts new_file in the place of target in one step (the host's rename), the
+// way a file is replaced without ever being lost: target, when it exists,
+// is an ordinary file that is not read-only; both on one drive. new_file's
+// name is gone afterwards; target keeps its own host name (an alias stays
+// an alias) and its permissions. A write-type call.
+int dos_replace(const char* new_file, const char* target);
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
 int dos_get_attributes(const char* path);                 // attribute byte, or -1
@@ -361,7 +367,7 @@ int dos_hold_folder(const char* path);
 // write-type call from now (1 = the next) fails with `error` (DOS_ENOSPC or
 // DOS_EIO) as the disk would report it. Write-type calls are dos_write,
 // dos_create, dos_create_new, dos_close of a handle open for writing,
-// dos_rename and dos_delete. nth 0 switches injection off. TELVAN_FAIL_WRITE
+// dos_rename, dos_replace and dos_delete. nth 0 switches injection off. TELVAN_FAIL_WRITE
 // ="N" or "N:EIO" sets it at start-up, for the program and its tools.
 void dos_fail_nth_write(int nth, int error);
 // The same, but the nth and every later write-type call fail: a disk that
@@ -438,6 +444,11 @@ void heap_set_free_bytes(unsigned bytes);  // tests
 // to the teletype console and keys typed go to the child.
 // Returns the exit code, or -1 with the DOS error when it could not start.
 int dos_spawn(const char* const* argv);
+// dos_spawn for a program run while graphics stays on the screen: what the
+// child writes is taken in, and its last line that is not empty is kept in
+// last_line (empty when it wrote nothing), for the status line. While
+// graphics is closed it runs as dos_spawn does and last_line stays empty.
+int dos_spawn_captured(const char* const* argv, char* last_line, int size);
 
 // Clock: seconds since an arbitrary start, and hundredths within the
 // second. Under a script the clock is virtual and pauses cost no time.

@@ -81,7 +81,45 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
-int dos_spawn(const char* const* argv) {
+namespace {
+
+// Reads the child's output to its end and keeps its last line that is not
+// empty (printable characters only, cut to the buffer).
+void keep_last_line(int fd, char* last_line, int size) {
+  std::string line, last;
+  char buffer[512];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      char c = buffer[i];
+      if (c == '\n') {
+        if (!line.empty()) last = line;
+        line.clear();
+      } else if (c >= 0x20 && c <= 0x7E && line.size() < 1024) {
+        line += c;
+      }
+    }
+  }
+  if (!line.empty()) last = line;
+  std::snprintf(last_line, static_cast<size_t>(size), "%s", last.c_str());
+}
+
+int start_child(const char* const* argv, char* last_line, int size);
+
+}  // namespace
+
+int dos_spawn(const char* const* argv) { return start_child(argv, nullptr, 0); }
+
+int dos_spawn_captured(const char* const* argv, char* last_line, int size) {
+  if (last_line && size > 0) last_line[0] = 0;
+  return start_child(argv, last_line, size);
+}
+
+namespace {
+
+int start_child(const char* const* argv, char* last_line, int size) {
   if (!argv || !argv[0] || !argv[0][0]) return fail(DOS_EINVAL);
   std::string host;
   if (find_program(argv[0], host) != 0) return -1;
@@ -114,6 +152,16 @@ int dos_spawn(const char* const* argv) {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 2);
   }
+  const bool capture = !teletype && last_line && size > 0;
+  int output[2] = {-1, -1};
+  if (capture) {
+    if (pipe2(output, O_CLOEXEC) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return fail(DOS_EMFILE);
+    }
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+  }
   pid_t pid;
   int rc = posix_spawn(&pid, host.c_str(), &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -121,13 +169,19 @@ int dos_spawn(const char* const* argv) {
     close(to_child[0]);
     close(from_child[1]);
   }
+  if (capture) close(output[1]);
   if (rc != 0) {
     if (teletype) {
       close(to_child[1]);
       close(from_child[0]);
     }
+    if (capture) close(output[0]);
     return fail(rc == ENOEXEC ? DOS_ENOEXEC : rc == E2BIG ? DOS_E2BIG : rc == ENOMEM ? DOS_ENOMEM
                                                                       : rc == ENOENT ? DOS_ENOENT : DOS_EACCES);
+  }
+  if (capture) {
+    keep_last_line(output[0], last_line, size);
+    close(output[0]);
   }
   if (!teletype) return wait_for(pid);
   int result = console_run_child(to_child[1], from_child[0], pid);
@@ -135,3 +189,5 @@ int dos_spawn(const char* const* argv) {
   close(from_child[0]);
   return result;
 }
+
+}  // namespace

@@ -110,11 +110,51 @@ TEST_F(FileUtils, MoveFileDeletesTheSourceOnlyAfterACompleteCopy) {
   EXPECT_EQ(move_file("C:\\A.SP", "C:\\B.SP"), 0);
   EXPECT_FALSE(exists("A.SP"));
   EXPECT_EQ(read("B.SP"), "data");
+  // Across drives the move is a copy: with no memory for its buffer it
+  // fails, and the source stays.
+  std::filesystem::create_directories(host("other"));
+  dos_set_drive_map(("C=" + folder + ";D=" + host("other")).c_str());
   write("B.SP", std::string(5000, 'd'));
   heap_set_free_bytes(1500);
-  EXPECT_EQ(move_file("C:\\B.SP", "C:\\C.SP"), -1);
+  EXPECT_EQ(move_file("C:\\B.SP", "D:\\C.SP"), -1);
   EXPECT_EQ(read("B.SP"), std::string(5000, 'd'));
-  EXPECT_FALSE(exists("C.SP"));
+  EXPECT_FALSE(exists("other/C.SP"));
+  heap_set_free_bytes(60000);
+  EXPECT_EQ(move_file("C:\\B.SP", "D:\\C.SP"), 0);
+  EXPECT_FALSE(exists("B.SP"));
+  EXPECT_EQ(read("other/C.SP"), std::string(5000, 'd'));
+}
+
+TEST_F(FileUtils, ReplacingAFileNeverLosesIt) {
+  // Every write-type call of a copy over an existing file, and of a move
+  // over one, fails in turn: the destination then holds its old bytes, the
+  // source its own, and no work file is left in the folder.
+  const std::string old_bytes = "old destination";
+  const std::string new_bytes(3000, 'n');
+  struct Case {
+    const char* what;
+    int (*run)(const char*, const char*);
+  } cases[] = {{"copy", copy_file}, {"move", move_file}};
+  for (const Case& c : cases) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(c.what) + " failing at write " + std::to_string(nth));
+      write("S.SP", new_bytes);
+      write("D.SP", old_bytes);
+      dos_fail_nth_write(nth, DOS_ENOSPC);
+      const int result = c.run("C:\\S.SP", "C:\\D.SP");
+      const int calls = dos_write_calls();
+      dos_fail_nth_write(0, 0);
+      if (result == 0) {
+        EXPECT_EQ(read("D.SP"), new_bytes);
+        EXPECT_LT(calls, nth) << "the failure was not reached, yet the command succeeded";
+        break;
+      }
+      EXPECT_EQ(read("D.SP"), old_bytes);
+      EXPECT_EQ(read("S.SP"), new_bytes);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+      ASSERT_LT(nth, 50);
+    }
+  }
 }
 
 TEST_F(FileUtils, CopyFileRangeAppendsTheRange) {

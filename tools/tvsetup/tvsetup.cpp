@@ -172,24 +172,12 @@ int main(int argc, char** argv) {
   }
 
   char temporary[160];
-  char kept_old[160];
   temporary_name(path, temporary, sizeof temporary, "TELVAN.$$$");
-  temporary_name(path, kept_old, sizeof kept_old, "TELVAN.OLD");
   if (!write_configuration_file(temporary, c)) return give_up("Cannot write the configuration", temporary);
-  // The old file steps aside before the new one takes its name and comes
-  // back when that fails: at every moment one whole configuration is there.
-  const bool had_old = dos_get_attributes(path) >= 0;
-  if (had_old) {
-    dos_delete(kept_old);
-    if (dos_rename(path, kept_old) != 0) return give_up("Cannot replace the configuration", temporary);
-  }
-  if (dos_rename(temporary, path) != 0) {
-    const int error = dos_last_error();
-    if (had_old) dos_rename(kept_old, path);
-    dos_set_last_error(error);
+  // One rename puts the new file in place: TELVAN.CNF holds the whole old
+  // configuration or the whole new one at every moment, never none.
+  if (dos_replace(temporary, path) != 0)
     return give_up("Cannot put the new configuration in place", temporary);
-  }
-  if (had_old) dos_delete(kept_old);
   say("\nSaved: displayed range %d to %d cm-1, ", c.high, c.low);
   say("peak tolerance %d cm-1.\n", c.tolerance);
   return 0;
