@@ -30,22 +30,25 @@ std::string header_text(const DxFileContents& c) {
     if (v < lowest) lowest = v;
     if (v > highest) highest = v;
   }
-  const double delta = n > 1 ? (c.last_x - c.first_x) / static_cast<double>(n - 1) : 1.0;
+  const double even = n > 1 ? (c.last_x - c.first_x) / static_cast<double>(n - 1) : 1.0;
+  const double delta = c.delta_x != 0 ? c.delta_x : even;
+  const std::string origin = printable(c.origin);
+  const std::string units = printable(c.y_units);
   const std::string lines[] = {
       "##TITLE= " + printable(c.title),
       "##JCAMP-DX= 4.24",
       "##DATA TYPE= INFRARED SPECTRUM",
-      "##ORIGIN= TELVAN",
-      "##OWNER= ",
+      "##ORIGIN= " + (origin.empty() ? std::string("TELVAN") : origin),
+      "##OWNER= " + printable(c.owner),
       "##XUNITS= 1/CM",
-      c.absorbance ? "##YUNITS= ABSORBANCE" : "##YUNITS= TRANSMITTANCE",
+      "##YUNITS= " + (!units.empty() ? units : c.absorbance ? "ABSORBANCE" : "TRANSMITTANCE"),
       "##XFACTOR= 1",
       "##YFACTOR= " + number_text(c.y_factor),
       "##FIRSTX= " + number_text(c.first_x),
       "##LASTX= " + number_text(c.last_x),
       "##DELTAX= " + number_text(delta),
-      "##MAXY= " + number_text(highest * c.y_factor),
-      "##MINY= " + number_text(lowest * c.y_factor),
+      "##MAXY= " + number_text(std::isnan(c.max_y) ? highest * c.y_factor : c.max_y),
+      "##MINY= " + number_text(std::isnan(c.min_y) ? lowest * c.y_factor : c.min_y),
       "##FIRSTY= " + number_text(c.raw_ordinates[0] * c.y_factor),
       "##NPOINTS= " + std::to_string(n),
       "##XYDATA= (X++(Y..Y))",

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/file_ops/file_ops.h"
 
@@ -26,10 +29,47 @@ struct SpFileContents {
   double last_x;              // abscissa of the last ordinate (line 10)
   double factor;              // ordinate = raw * factor (percent for %T)
   std::span<const int32_t> raw_ordinates;
+  // Optional: the increment of the "#GR" block (0: from the abscissae and
+  // the count), its greatest and smallest ordinate (NaN: from the data),
+  // and the free text of lines 2..8 (empty: "TELVAN" and blank lines).
+  double increment = 0;
+  double header_max = std::numeric_limits<double>::quiet_NaN();
+  double header_min = std::numeric_limits<double>::quiet_NaN();
+  std::span<const std::string> free_lines = {};
 };
 // Writes the file through a temporary name and renames it into place.
 // Returns 0, or -1 with the DOS error (nothing is left behind on failure).
 int write_sp_file(const char* path, const SpFileContents& contents);
+
+// ---------------------------------------------------------------------------
+// Whole spectra at full resolution (converters, data export)
+// ---------------------------------------------------------------------------
+
+enum class OrdinateKind { TRANSMITTANCE, PERCENT_TRANSMITTANCE, ABSORBANCE };
+
+// Every ordinate of a spectrum file as the file holds it.
+struct SpectrumData {
+  std::string title;
+  std::string origin, owner;        // JCAMP-DX ##ORIGIN and ##OWNER
+  std::vector<std::string> notes;   // PE SP: the free text of lines 2..8
+  std::string x_units, y_units;     // as written
+  OrdinateKind kind = OrdinateKind::TRANSMITTANCE;  // absorption coefficients count as absorbance
+  double first_x = 0, last_x = 0;   // cm-1: abscissae of the first and the last ordinate
+  double increment = 0;             // as the file states it (may be rounded), signed
+  bool stated_increment = false;    // JCAMP-DX: ##DELTAX was given
+  bool resampled = false;           // put on an even wavenumber grid (wavelengths, uneven pairs)
+  double factor = 1;                // ordinate = raw * factor, in the file's own unit
+  std::vector<double> raw;          // as written in the file (before the factor), file order
+  bool has_min = false, has_max = false;
+  double min_y = 0, max_y = 0;      // the header's extremes, in the file's own unit
+  std::string error;                // why the file was refused
+};
+
+// Reads an SP, DX, JDX or JCM file by its extension: 0, or -1 with
+// data.error saying why (nothing goes to the status line).
+int read_spectrum_data(const char* path, SpectrumData& data);
+// Abscissa (cm-1) of ordinate i: evenly from first_x to last_x.
+double spectrum_abscissa(const SpectrumData& data, size_t i);
 
 // ---------------------------------------------------------------------------
 // JCAMP-DX files
@@ -53,6 +93,15 @@ struct DxFileContents {
   double last_x;
   double y_factor;            // ordinate = raw * y_factor
   std::span<const int32_t> raw_ordinates;
+  // Optional: ##ORIGIN (empty: "TELVAN") and ##OWNER, the ##YUNITS text
+  // (empty: by absorbance), ##DELTAX (0: from the abscissae and the count),
+  // ##MAXY and ##MINY (NaN: from the ordinates).
+  const char* origin = "";
+  const char* owner = "";
+  const char* y_units = "";
+  double delta_x = 0;
+  double max_y = std::numeric_limits<double>::quiet_NaN();
+  double min_y = std::numeric_limits<double>::quiet_NaN();
 };
 // Writes the file through a temporary name and renames it into place.
 // Returns 0, or -1 with the DOS error (nothing is left behind on failure).

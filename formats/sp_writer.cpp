@@ -2,6 +2,7 @@
 // the title on line 9 and the end abscissa on line 10, the "#GR" block,
 // "#DATA", then the ordinates as little-endian 32-bit integers. The file is
 // built under a temporary name beside the target and renamed into place.
+#include <cmath>
 #include <string>
 
 #include "formats/internal.h"
@@ -20,20 +21,29 @@ std::string header_text(const SpFileContents& c) {
     if (v < lowest) lowest = v;
     if (v > highest) highest = v;
   }
-  double increment = n > 1 ? (c.last_x - c.first_x) / static_cast<double>(n - 1) : 1.0;
+  double increment = c.increment != 0 ? c.increment
+                     : n > 1 ? (c.last_x - c.first_x) / static_cast<double>(n - 1) : 1.0;
+  const double greatest = std::isnan(c.header_max) ? highest * c.factor : c.header_max;
+  const double smallest = std::isnan(c.header_min) ? lowest * c.factor : c.header_min;
+  std::string free[7] = {"TELVAN", "", "", "", "", "", ""};
+  for (size_t i = 0; i < c.free_lines.size() && i < 7; ++i) {
+    free[i].clear();
+    for (char ch : c.free_lines[i])
+      if (ch >= 0x20 && ch <= 0x7E) free[i] += ch;
+  }
   std::string title;
   for (const char* p = c.title; p != nullptr && *p != '\0'; ++p)
     if (*p >= 0x20 && *p <= 0x7E) title += *p;
 
   const std::string lines[] = {
       "PE IR",                              // 1: the type mark
-      "TELVAN",                             // 2..8: free text
-      "",
-      "",
-      "",
-      "",
-      "",
-      "",
+      free[0],                              // 2..8: free text
+      free[1],
+      free[2],
+      free[3],
+      free[4],
+      free[5],
+      free[6],
       title,                                // 9
       number_text(c.last_x),                // 10: end abscissa
       "#GR",
@@ -45,8 +55,8 @@ std::string header_text(const SpFileContents& c) {
       number_text(increment),               // GR+6
       std::to_string(n),                    // GR+7 point count
       "0",                                  // GR+8
-      number_text(highest * c.factor),      // GR+9 greatest ordinate
-      number_text(lowest * c.factor),       // GR+10 smallest ordinate
+      number_text(greatest),                // GR+9 greatest ordinate
+      number_text(smallest),                // GR+10 smallest ordinate
       "#DATA",
   };
   std::string text;
