@@ -34,7 +34,8 @@ bool is_temporary_file(const char* path, const char* temporary) {
 // file may end its lines with a carriage return alone), or -1.
 int16_t rewrite_title(const char* path, const std::string& new_line, int title_line_number,
                       int32_t after_title = -1) {
-  DosFile source(dos_open(path, DOS_READWRITE));
+  // Read only: the original is never written, only replaced whole.
+  DosFile source(dos_open(path, DOS_READ));
   if (!source.is_open()) {
     refuse_with_error(dos_last_error());
     return -1;
@@ -54,17 +55,9 @@ int16_t rewrite_title(const char* path, const std::string& new_line, int title_l
     return -1;
   }
 
-  int created = dos_create(temporary_path, 0);
-  if (created < 0) {
-    refuse_with_error(dos_last_error());
-    return -1;
-  }
-  dos_close(created);
-  DosFile copy(dos_open(temporary_path, DOS_READWRITE));
+  DosFile copy(dos_create(temporary_path, 0));
   if (!copy.is_open()) {
-    int error = dos_last_error();
-    dos_delete(temporary_path);
-    refuse_with_error(error);
+    refuse_with_error(dos_last_error());
     return -1;
   }
   dos_set_last_error(DOS_OK);

@@ -446,8 +446,9 @@ void heap_set_free_bytes(unsigned bytes);  // tests
 int dos_spawn(const char* const* argv);
 // dos_spawn for a program run while graphics stays on the screen: what the
 // child writes is taken in, and its last line that is not empty is kept in
-// last_line (empty when it wrote nothing), for the status line. While
-// graphics is closed it runs as dos_spawn does and last_line stays empty.
+// last_line (empty when it wrote nothing), for the status line; its input
+// is empty. While graphics is closed it runs as dos_spawn does and
+// last_line stays empty.
 int dos_spawn_captured(const char* const* argv, char* last_line, int size);
 
 // Clock: seconds since an arbitrary start, and hundredths within the

@@ -137,7 +137,10 @@ int start_child(const char* const* argv, char* last_line, int size) {
   // before the child looks.
   flush_all_handles();
   fflush(nullptr);
-  bool teletype = console_is_teletype();
+  // A program run beside the graphics screen has its output taken in (and
+  // no keyboard); the teletype is for programs run with graphics closed.
+  const bool capture = last_line && size > 0 && graphics_is_open();
+  bool teletype = console_is_teletype() && !capture;
   int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -152,13 +155,13 @@ int start_child(const char* const* argv, char* last_line, int size) {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 2);
   }
-  const bool capture = !teletype && last_line && size > 0;
   int output[2] = {-1, -1};
   if (capture) {
     if (pipe2(output, O_CLOEXEC) != 0) {
       posix_spawn_file_actions_destroy(&actions);
       return fail(DOS_EMFILE);
     }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_adddup2(&actions, output[1], 2);
   }
