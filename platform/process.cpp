@@ -139,7 +139,7 @@ int start_child(const char* const* argv, char* last_line, int size) {
   fflush(nullptr);
   // A program run beside the graphics screen has its output taken in (and
   // no keyboard); the teletype is for programs run with graphics closed.
-  const bool capture = last_line && size > 0 && graphics_is_open();
+  const bool capture = last_line && size > 0 && (graphics_is_open() || !console_is_teletype());
   bool teletype = console_is_teletype() && !capture;
   int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
   posix_spawn_file_actions_t actions;

@@ -246,16 +246,21 @@ TEST_F(FileCommands, CopyOrRenameOntoItselfIsRefused) {
 }
 
 TEST_F(FileCommands, TypedNamesStayInsideTheDrive) {
+  // C: becomes a folder inside the test's own, so that anything written
+  // above the drive's root would show beside it.
+  const std::vector<uint8_t> spectrum = read_file("C:\\A.SP");
+  const fs::path drive = root / "drive";
+  fs::create_directories(drive);
+  const std::string beside = listing();
+  dos_set_drive_map(("C=" + drive.string()).c_str());
   ASSERT_EQ(dos_mkdir("C:\\SUB"), 0);
   ASSERT_EQ(dos_chdir("C:\\SUB"), 0);
-  write_file("C:\\SUB\\IN.SP", read_file("C:\\A.SP"));
-  const fs::path outside = root.parent_path();
-  const auto outside_before = std::distance(fs::directory_iterator(outside), {});
+  write_file("C:\\SUB\\IN.SP", spectrum);
   EXPECT_EQ(command("IN.SP", KEY_F5, "type ..\\..\\..\\..\\UP\nkey Enter\n"), 0);
   EXPECT_TRUE(exists("C:\\UP.SP"));   // ".." stops at the drive's root
   EXPECT_EQ(command("IN.SP", KEY_F6, "type /../ROOTED.SP\nkey Enter\n"), 0);
   EXPECT_TRUE(exists("C:\\ROOTED.SP"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), outside_before);
+  EXPECT_EQ(listing(), beside) << "something was written above the drive";
   dos_chdir("C:\\");
 }
 
