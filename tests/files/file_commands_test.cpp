@@ -301,8 +301,9 @@ TEST_F(FileCommands, AFullDiskAtAnyWriteLeavesTheFileAsItWas) {
       (void)calls;
       if (result == 0) break;   // complete: checked after the loop
       EXPECT_EQ(read_file("C:\\A.SP"), a);
-      if (c.destination && std::strcmp(c.destination, "C:\\FRESH.SP") != 0)
+      if (c.destination && std::strcmp(c.destination, "C:\\FRESH.SP") != 0) {
         EXPECT_EQ(read_file(c.destination), destination_before);
+      }
       EXPECT_EQ(files_in_root(), before) << "a work file or an empty destination is left: " << listing();
       ASSERT_LT(nth, 60);
     }

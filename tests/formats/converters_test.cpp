@@ -147,7 +147,7 @@ class Converters : public FormatsTest {
     }
     std::sort(files.begin(), files.end(), [](const RealFile& a, const RealFile& b) { return a.path < b.path; });
     for (size_t i = 0; i < files.size(); ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "F%02zu.DX", i + 1);
       files[i].dos_name = name;
       fs::copy_file(files[i].path, fs::path(folder()) / name);
@@ -190,22 +190,16 @@ TEST_F(Converters, EveryRealJcampFileLoadsFromItsSpFileWithTheSameSlot) {
     // The whole table in one window where it has at most 9999 ordinates.
     // The SP reader starts its thinning again with every block of 9999
     // ordinates (as it is meant to), so a longer table is compared in a
-    // window of 2000 cm-1 from its first ordinate, inside the first block.
-    // Both windows begin before the table, so that both readers take their
-    // ordinates from the table's first one on.
-    int16_t high = 20000, low = 0;
-    if (parsed.raw.size() > 9999) {
-      if (first_x < last_x)
-        high = static_cast<int16_t>(first_x + 2000);
-      else
-        low = static_cast<int16_t>(first_x - 2000);
-    }
-    // The ordinates the window takes, one every k from the table's start:
-    // n = trunc(window / increment) + 1, k the least with n / k <= 250.
-    const double window_from = first_x < last_x ? first_x : std::fmin(first_x, high);
-    const double window_to = first_x < last_x ? std::fmin(last_x, high) : std::fmax(last_x, low);
-    const long n = static_cast<long>(std::trunc(std::fabs(static_cast<float>(window_from) -
-                                                          static_cast<float>(window_to)) / increment)) + 1;
+    // window of 2000 cm-1 from its high-wavenumber end, inside the first
+    // block. Both windows begin above the table, where both readers count
+    // the ordinates they take from the same first one.
+    const double top = std::fmax(first_x, last_x);
+    const int16_t high = 20000;
+    const int16_t low = parsed.raw.size() > 9999 ? static_cast<int16_t>(top - 2000) : 0;
+    // The ordinates the window takes, one every k from the high end:
+    // n = round(window / increment) + 1, k the least with n / k <= 250.
+    const double bottom = std::fmax(std::fmin(first_x, last_x), low);
+    const long n = std::lround(std::trunc((top - bottom) / increment)) + 1;
     const long k = n / 251 + 1;
     for (int mode : {1, 0}) {
       SCOPED_TRACE(mode ? "transmittance" : "absorbance");
@@ -222,8 +216,9 @@ TEST_F(Converters, EveryRealJcampFileLoadsFromItsSpFileWithTheSameSlot) {
         if (spl.samples[i] == dx.samples[i]) continue;
         // Only an ordinate at the floor may differ: the DX reader raises
         // ordinates to 1e-5, the SP reader to 1e-6 (both as specified).
-        const size_t taken = first_x < last_x ? dx.samples.size() - 1 - i : i;
-        const double ordinate = parsed.raw.at(taken * static_cast<size_t>(k)) * factor;
+        const size_t from_top = i * static_cast<size_t>(k);
+        const size_t taken = first_x < last_x ? parsed.raw.size() - 1 - from_top : from_top;
+        const double ordinate = parsed.raw.at(taken) * factor;
         EXPECT_LE(ordinate, 1e-5) << "sample " << i << ": SP " << spl.samples[i] << ", DX "
                                   << dx.samples[i];
       }
@@ -284,7 +279,9 @@ TEST_F(Converters, RoundTripsKeepEveryOrdinate) {
     for (int line : {5, 6, 9, 10}) EXPECT_EQ(one.gr(line), two.gr(line)) << "#GR+" << line;
     EXPECT_EQ(one.lines[9], two.lines[9]);
     EXPECT_EQ(one.lines[8], two.lines[8]) << "the title";
-    if (one.lines[2] != "ORIGIN=") EXPECT_EQ(one.lines[2], two.lines[2]) << "the origin";
+    if (one.lines[2] != "ORIGIN=") {
+      EXPECT_EQ(one.lines[2], two.lines[2]) << "the origin";
+    }
     EXPECT_EQ(one.lines[4], two.lines[4]) << "the ordinate unit";
     ws.transmittance_mode = 1;
     Loaded sp = load(stem + ".SP", 20000, 0);

@@ -4,8 +4,8 @@
 // Every ordinate is kept: ASDF integers as they are with YFACTOR as the
 // factor, decimal ordinates as integers of their last decimal place.
 // Transmittance becomes %T, absorbance and absorption coefficients "A".
-// The window geometry (first and last abscissa, increment) is the file's
-// own, so that both readers cut the same window. On bad input it prints one
+// The first and the last abscissa are the file's own, so that both readers
+// cut the same window. On bad input it prints one
 // line and exits with 1; the destination is then as it was.
 #include <cmath>
 #include <cstdio>
@@ -50,14 +50,6 @@ double to_integers(const std::vector<double>& raw, double factor, std::vector<in
   return factor / scale;
 }
 
-// The SP reader counts trunc(|last - first| / d) + 1 ordinates in the whole
-// window, in single-precision abscissae as its window plan takes them.
-long counted(double first, double last, double d) {
-  const double span = std::fabs(static_cast<double>(static_cast<float>(last)) -
-                                static_cast<double>(static_cast<float>(first)));
-  return static_cast<long>(std::trunc(span / std::fabs(d))) + 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,17 +80,13 @@ int main(int argc, char** argv) {
     header_min *= 100;
   }
 
-  // The increment the file states, unless it is so rounded that the window
-  // would reach past the last ordinate: then the exact spacing, lowered by
-  // the least amount that makes the reader count every ordinate.
+  // The spacing of the table's ordinates between its first and its last
+  // abscissa (a stated DELTAX is often rounded to a few digits, and the
+  // SP reader counts the ordinates from the spacing).
   const long n = static_cast<long>(ordinates.size());
-  double increment = d.increment;
-  if (increment == 0 || !std::isfinite(increment) || counted(d.first_x, d.last_x, increment) > n) {
-    increment = (d.last_x - d.first_x) / static_cast<double>(n - 1);
-    for (int i = 0; i < 64 && counted(d.first_x, d.last_x, increment) < n; ++i)
-      increment = std::nextafter(increment, 0.0);
-  }
-  if (!(increment != 0) || !std::isfinite(increment)) return refuse(std::string(argv[1]) + ": no abscissa spacing");
+  const double increment = (d.last_x - d.first_x) / static_cast<double>(n - 1);
+  if (!(increment != 0) || !std::isfinite(increment))
+    return refuse(std::string(argv[1]) + ": no abscissa spacing");
 
   const std::vector<std::string> free_lines = {
       "TELVAN TVJ2S", "ORIGIN=" + d.origin, "OWNER=" + d.owner, "YUNITS=" + d.y_units,
