@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/file_ops/file_ops.h"
 #include "ui/ui.h"
@@ -61,6 +62,18 @@ struct LibraryRecordContents {
   const uint8_t* ordinates;
   int16_t point_count;
 };
+// One record read back at its full resolution (data export): ordinate k
+// (1..255, 255 = 100 %T) lies at first - k * (first - last) / point count.
+struct LibraryRecordData {
+  char name[7];
+  char comment[73];
+  int16_t first_wavenumber;
+  int16_t last_wavenumber;
+  std::vector<uint8_t> ordinates;
+};
+// The live record at exactly the entry position: 0, or -1 when there is
+// none (nothing goes to the status line).
+int read_library_record_data(const char* library, int32_t entry_position, LibraryRecordData& out);
 // Writes the "DISP" header of a new library into an open, empty file.
 int write_library_header(int handle);
 // Appends one record at the handle's current position. 0, or -1 on a failed write.

@@ -15,6 +15,7 @@ namespace {
 
 const char* const USAGE =
     "Usage: tvinfo [--window HIGH LOW] [--absorbance] FILE [ENTRY]\n"
+    "       tvinfo --csv FILE [ENTRY]\n"
     "\n"
     "Loads a spectrum file (SP, DX, JDX, JCM) the way TELVAN loads it into a\n"
     "workspace slot - cut to the window, thinned to at most 250 samples and\n"
@@ -36,9 +37,59 @@ const char* const USAGE =
     "  samples: then the samples, 10 a line, from the high wavenumber end\n"
     "On failure: file, result and message (the spectrum reader's status-line\n"
     "text, empty when it showed none or for a library); exit code 1.\n"
-    "Bad arguments: exit code 2.\n";
+    "Bad arguments: exit code 2.\n"
+    "\n"
+    "--csv writes the spectrum at its full resolution instead, every ordinate\n"
+    "of the file (or of the library record), as comma-separated values: a\n"
+    "header line \"wavenumber_cm-1,UNIT\", then one line per ordinate, the\n"
+    "wavenumber in cm-1 and the ordinate in the file's own unit (%T or A for\n"
+    "PE SP, the YUNITS of a JCAMP-DX file; for a library record \"%T\"), in\n"
+    "the file's order. On failure: one line \"tvinfo: FILE: why\", exit code 1.\n";
 
 void out(const char* text) { console_write(text); }
+
+std::string number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// The whole spectrum as comma-separated values (see USAGE).
+int write_csv(const std::string& path, bool library, long position) {
+  std::string text;
+  if (library) {
+    LibraryRecordData record;
+    if (read_library_record_data(path.c_str(), static_cast<int32_t>(position), record) != 0) {
+      out(("tvinfo: " + path + ": no library record at entry position " + std::to_string(position) + "\n").c_str());
+      return 1;
+    }
+    text = "wavenumber_cm-1,%T\n";
+    const double n = static_cast<double>(record.ordinates.size());
+    const double step = (record.first_wavenumber - record.last_wavenumber) / n;
+    for (size_t k = 0; k < record.ordinates.size(); ++k)
+      text += number(record.first_wavenumber - step * static_cast<double>(k)) + "," +
+              number(record.ordinates[k] * 100.0 / 255.0) + "\n";
+  } else {
+    SpectrumData data;
+    if (read_spectrum_data(path.c_str(), data) != 0) {
+      out(("tvinfo: " + path + ": " + data.error + "\n").c_str());
+      return 1;
+    }
+    std::string unit;
+    for (char c : data.y_units)
+      if (c != ',' && c != '"') unit += c;
+    text = "wavenumber_cm-1," + (unit.empty() ? std::string("ordinate") : unit) + "\n";
+    for (size_t i = 0; i < data.raw.size(); ++i) {
+      text += number(spectrum_abscissa(data, i)) + "," + number(data.raw[i] * data.factor) + "\n";
+      if (text.size() > 65536) {
+        out(text.c_str());
+        text.clear();
+      }
+    }
+  }
+  out(text.c_str());
+  return 0;
+}
 
 void out_field(const char* name, const char* value) {
   std::string line = std::string(name) + ": " + value + "\n";
@@ -93,6 +144,7 @@ int main(int argc, char** argv) {
   int16_t high = 4400;
   int16_t low = 200;
   bool absorbance = false;
+  bool csv = false;
   const char* file = nullptr;
   const char* entry = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -114,6 +166,8 @@ int main(int argc, char** argv) {
       i += 2;
     } else if (a == "--absorbance") {
       absorbance = true;
+    } else if (a == "--csv") {
+      csv = true;
     } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
       return usage_error(("unknown option " + a).c_str());
     } else if (file == nullptr) {
@@ -152,6 +206,8 @@ int main(int argc, char** argv) {
   } else if (entry != nullptr) {
     return usage_error("ENTRY belongs to library files only");
   }
+
+  if (csv) return write_csv(path, library, position);
 
   SpectrumSlot& slot = ws.slots[0];
   // A path with a drive keeps the source path its caller gives, as the
