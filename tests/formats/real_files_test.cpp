@@ -1,14 +1,17 @@
 // Real JCAMP-DX files nobody here wrote (official examples, every ASDF
 // compression form, NIST WebBook spectra): each loads, and its samples are
 // the ordinates the reference parser jcampconverter 10.0.2 decodes from the
-// same file, put through the same window, thinning and scaling.
+// same file, cut to the window, thinned and scaled by the loading rules as
+// written out here.
 // The reference is installed by scripts/setup_jcamp_reference.sh into the
 // build folder's jcamp-reference (or where TELVAN_JCAMP_REFERENCE says).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <limits>
+#include <utility>
 
 #include "formats/internal.h"
 #include "formats_fixture.h"
@@ -96,42 +99,59 @@ TEST_F(RealFiles, NegativeOrdinatesBelowTheHeaderMinimumAreZero) {
   EXPECT_EQ(slot().y_min, 0);
 }
 
-// The reference's ordinates through the reader's own window, thinning and
-// scaling steps.
-struct Model {
-  std::vector<uint16_t> samples;
-  std::vector<double> exact;   // before truncation, to allow for a last-digit tie
-  WindowPlan plan{};
+// What a slot loaded from a file must hold, worked out from the loading
+// rules and the reference's ordinates. The N ordinates lie evenly from the
+// highest wavenumber to the lowest, d apart. The window keeps the whole
+// steps from min(range_high, high) down to max(range_low, low): n ordinates,
+// `skip` of them above it. The thinning step k is the smallest with
+// n / k <= 250; the ordinates kept are those whose count from the high end
+// is a multiple of k, the first at or below the window's top, n / k of them
+// (fewer where the table ends). Sample i is drawn at
+// x_high - i * (x_high - x_low) / n_samples, so x_high is the wavenumber of
+// the first kept ordinate and x_low lies one thinned step past the last.
+struct Expected {
+  int64_t first = 0;   // counted from the high end
+  int64_t k = 1;
+  int64_t n_samples = 0;
+  double x_high = 0, x_low = 0;
 };
 
-Model model_of(const Reference& r, const std::vector<double>& y, int16_t high, int16_t low) {
-  Model m;
-  // The reference spaces its ordinates evenly from FIRSTX to LASTX.
-  const Abscissae axis{r.first_x, r.last_x, static_cast<int64_t>(y.size())};
-  EXPECT_TRUE(plan_window(axis, high, low, true, m.plan));
-  std::string units = r.units;
-  for (char& c : units) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  bool absorbance = units.find("ABSORBANCE") != std::string::npos ||
-                    units.find("(MICROMOL/MOL)") != std::string::npos;
-  Conversion c = conversion_for(absorbance);
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (double v : y) {
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  SampleScale scale = header_scale(r.has_min ? r.min_y : lo, r.has_max ? r.max_y : hi, c);
-  m.samples.assign(m.plan.n_samples, 0);
-  m.exact.assign(m.plan.n_samples, 0);
-  for (int i = 0; i < m.plan.n_samples; ++i) {
-    const int64_t j = m.plan.index[i];
-    EXPECT_LT(j, static_cast<int64_t>(y.size())) << "the reference has fewer ordinates than the window";
-    if (j >= static_cast<int64_t>(y.size())) break;
-    double v = y[j] <= 1e-5 ? 1e-5 : y[j];
-    v = convert_ordinate(v, c);
-    m.samples[i] = to_sample(v, scale);
-    m.exact[i] = (v - scale.lo) * 255 / scale.span;
-  }
-  return m;
+Expected expected_window(double high, double low, int64_t points, int16_t range_high,
+                         int16_t range_low) {
+  const double d = (high - low) / static_cast<double>(points - 1);
+  const double top = std::min<double>(range_high, high);
+  const double bottom = std::max<double>(range_low, low);
+  const int64_t skip = range_high < high ? static_cast<int64_t>((high - range_high) / d) : 0;
+  const int64_t n = static_cast<int64_t>((top - bottom) / d) + 1;
+  Expected e;
+  while (n / e.k > MAX_SAMPLES) ++e.k;
+  e.first = (skip + e.k - 1) / e.k * e.k;
+  e.n_samples = n / e.k;
+  while (e.n_samples > 0 && e.first + (e.n_samples - 1) * e.k > points - 1) --e.n_samples;
+  e.x_high = high - static_cast<double>(e.first) * d;
+  e.x_low = e.x_high - static_cast<double>(e.n_samples * e.k) * d;
+  return e;
+}
+
+// Absorbance and absorption coefficients ("(micromol/mol)-1m-1") are shown
+// as 10^-v in transmittance mode; transmittance in absorbance mode as
+// log10(1 / v). Values at or below 1e-5 count as 1e-5 first.
+enum class Shown { AS_IS, AS_TRANSMITTANCE, AS_ABSORBANCE };
+
+Shown shown_as(const std::string& units, bool transmittance_mode) {
+  std::string u = units;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool absorbance =
+      u.find("ABSORBANCE") != std::string::npos || u.find("(MICROMOL/MOL)-1M-1") != std::string::npos;
+  if (absorbance && transmittance_mode) return Shown::AS_TRANSMITTANCE;
+  if (!absorbance && !transmittance_mode) return Shown::AS_ABSORBANCE;
+  return Shown::AS_IS;
+}
+
+double shown_value(double v, Shown how) {
+  if (how == Shown::AS_TRANSMITTANCE) return std::pow(10.0, -v);
+  if (how == Shown::AS_ABSORBANCE) return std::log10(1.0 / std::max(v, 1e-5));
+  return v;
 }
 
 TEST_F(RealFiles, OrdinatesAgreeWithTheReferenceParser) {
@@ -202,22 +222,44 @@ TEST_F(RealFiles, OrdinatesAgreeWithTheReferenceParser) {
 
     std::vector<double> physical = r.y;
     for (double& v : physical) v *= raw_factor;
+    const auto [data_min, data_max] = std::minmax_element(physical.begin(), physical.end());
+    const int64_t points = static_cast<int64_t>(physical.size());
+    const double high = std::max(r.first_x, r.last_x), low = std::min(r.first_x, r.last_x);
+    const double d = (high - low) / static_cast<double>(points - 1);
+    const bool ascending = r.first_x < r.last_x;
     for (int mode : {1, 0}) {
-      for (auto [high, low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode << " " << high << "-" << low);
+      for (auto [range_high, range_low] : {std::pair<int16_t, int16_t>{4400, 200}, {3000, 1000}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " " << range_high << "-" << range_low);
         ws.transmittance_mode = static_cast<int16_t>(mode);
-        ASSERT_EQ(load_spectrum_file(high, low, 0, name.c_str(), slot()), 0);
-        Model m = model_of(r, physical, high, low);
-        EXPECT_NEAR(slot().x_high, m.plan.x_high, 1e-3);
-        EXPECT_NEAR(slot().x_low, m.plan.x_low, 1e-3);
-        ASSERT_EQ(slot().n_samples, m.plan.n_samples);
-        for (int i = 0; i < m.plan.n_samples; ++i) {
-          if (slot().samples[i] == m.samples[i]) continue;
+        ASSERT_EQ(load_spectrum_file(range_high, range_low, 0, name.c_str(), slot()), 0);
+        const SpectrumSlot& s = slot();
+        const Expected e = expected_window(high, low, points, range_high, range_low);
+        ASSERT_EQ(s.n_samples, e.n_samples);
+        EXPECT_NEAR(s.x_high, e.x_high, 1e-3);
+        EXPECT_NEAR(s.x_low, e.x_low, 1e-3);
+
+        // The header's range (or the data's, without one) on the shown scale.
+        const Shown how = shown_as(r.units, mode == 1);
+        double lo = shown_value(r.has_min ? r.min_y : *data_min, how);
+        double hi = shown_value(r.has_max ? r.max_y : *data_max, how);
+        if (lo > hi) std::swap(lo, hi);
+        const double span = hi - lo;
+
+        const double step = (s.x_high - s.x_low) / s.n_samples;
+        for (int i = 0; i < s.n_samples; ++i) {
+          // The ordinate drawn at sample i's wavenumber: it must be a kept one.
+          const double from_high = (high - (s.x_high - i * step)) / d;
+          const int64_t h = std::llround(from_high);
+          ASSERT_NEAR(from_high, static_cast<double>(h), 0.05) << "sample " << i << " lies between ordinates";
+          ASSERT_EQ(h, e.first + i * e.k) << "sample " << i;
+          const double y = physical[ascending ? points - 1 - h : h];
+          const double exact = (shown_value(std::max(y, 1e-5), how) - lo) * 255 / span;
+          const int want = exact < 0 ? 0 : static_cast<int>(exact);  // below the scale: 0
+          if (s.samples[i] == want) continue;
           // A decimal ordinate that the two parsers round in its last bit may
           // land a scaled value that is an integer on either side of it.
-          double e = m.exact[i];
-          EXPECT_LT(std::fabs(e - std::round(e)), 1e-6) << "sample " << i;
-          EXPECT_LE(std::abs(slot().samples[i] - m.samples[i]), 1) << "sample " << i;
+          EXPECT_LT(std::fabs(exact - std::round(exact)), 1e-6) << "sample " << i;
+          EXPECT_LE(std::abs(s.samples[i] - want), 1) << "sample " << i;
         }
       }
     }
