@@ -52,8 +52,8 @@ TEST_F(DxWriter, ReadsBackThroughTheProgramsReader) {
 TEST_F(DxWriter, ReferenceParserDecodesTheSameSpectrum) {
   const char* reference = jcamp_reference_folder();
   if (reference == nullptr)
-    GTEST_SKIP() << "TELVAN_JCAMP_REFERENCE does not name a folder set up by "
-                    "scripts/setup_jcamp_reference.sh";
+    GTEST_FAIL() << "the reference parser is not installed where TELVAN_JCAMP_REFERENCE says; run "
+                    "scripts/setup_jcamp_reference.sh with that folder (scripts/test.sh does)";
   std::vector<int32_t> r = raw();
   ASSERT_EQ(write_dx_file("OUT.DX", contents(r)), 0);
   Reference got;
