@@ -121,6 +121,7 @@ class PrintTest : public ::testing::Test {
     script_load_text("");
     ASSERT_EQ(graphics_open(), GR_OK);
     compute_layout();
+    start_mouse();
     allocate_slots();
     ws.n_open = 0;
     ws.range_high = 4000;
