@@ -13,6 +13,8 @@ seconds=$2
 shift 2
 all=(sp_reader dx_reader library_records library_index library_stamp configuration
      text_viewer script_language dos_paths)
+# The print-file viewer's target is built where the viewer is in the tree.
+[ ! -x "$build/fuzz/fuzz_pcl_view" ] || all+=(pcl_view)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -27,7 +29,7 @@ fi
 # Seeds, made once per build folder.
 if [ ! -f "$seeds/.done" ]; then
   rm -rf "$seeds"
-  mkdir -p "$seeds"/{demo,sp_reader,dx_reader,library_records,library_index,library_stamp,configuration,text_viewer,script_language,dos_paths}
+  mkdir -p "$seeds"/{demo,sp_reader,dx_reader,library_records,library_index,library_stamp,configuration,text_viewer,script_language,dos_paths,pcl_view}
   "$build/tools/make_demo_data" "$seeds/demo" >/dev/null
   find "$seeds/demo" -iname '*.sp' -exec cp {} "$seeds/sp_reader/" \;
   find "$seeds/demo" "$shared/jcamp" \( -iname '*.dx' -o -iname '*.jdx' -o -iname '*.jcm' \) \
@@ -66,6 +68,9 @@ if [ ! -f "$seeds/.done" ]; then
   cp "$root/docs/scripted-input.md" "$seeds/script_language/"
   printf 'key F1 Esc Shift+F1 0x3B00\ntype hello world\nmove 10 20\nclick 5 5 right\ndclick 1 1\ndrag 0 0 639 479\nwait 2.5\npng x.png\n' \
     > "$seeds/script_language/all_commands"
+  # PCL: a reset, raster rows plain and run-length coded, text, a form feed.
+  printf '\033E\033*t150R\033*r1A\033*b0M\033*b4WABCD\033*b2M\033*b4W\003\377\001\000\033*rB\033&a100h200VHello\014\033E' \
+    > "$seeds/pcl_view/page"
   touch "$seeds/.done"
 fi
 
