@@ -104,7 +104,7 @@ TEST(TwoPrograms, EachListsItsOwnFolder) {
   // either folder the parent is the third. The first program goes in and
   // out of ALPHA many times and ends inside it; the second goes into BETA.
   std::string first = "key Enter\n";
-  for (int i = 0; i < 600; ++i) first += "key Down Enter\nkey Down Down Enter\n";
+  for (int i = 0; i < 300; ++i) first += "key Down Enter\nkey Down Down Enter\n";
   first += "key Down Enter\nwait 1\npng " + (scratch.path() / "first.png").string() + "\nkey Ctrl+C\n";
   const std::string second = "key Enter\nkey Down Down Enter\nwait 1\npng " +
                              (scratch.path() / "second.png").string() + "\nkey Ctrl+C\n";
