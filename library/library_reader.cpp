@@ -170,10 +170,14 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
     // starts inside the previous record's ordinates, and an ordinate byte
     // 0x03 there would swallow the marker of the record asked for.
     int32_t after_header = dos_tell(handle);
-    int32_t from = position - RESYNC_BACKOFF;
-    if (record_begins_at(handle, position - RECORD_MARKER_AND_NAME, position))
+    // A damaged index may give any position, even one near the lowest
+    // number: the arithmetic is done wide, and such a position finds no
+    // record.
+    int64_t from = int64_t{position} - RESYNC_BACKOFF;
+    if (position >= RECORD_MARKER_AND_NAME &&
+        record_begins_at(handle, position - RECORD_MARKER_AND_NAME, position))
       from = position - RECORD_MARKER_AND_NAME;
-    dos_seek(handle, from >= 0 ? from : after_header, DOS_SEEK_SET);
+    dos_seek(handle, from >= 0 ? static_cast<int32_t>(from) : after_header, DOS_SEEK_SET);
   }
   int buffer_size = memory_budget(5000, 1);
   uint8_t* buffer =
