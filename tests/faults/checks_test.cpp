@@ -126,3 +126,23 @@ TEST(LibraryBuilder, EachRefusalAndFailureSaysItsCause) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entry positions as a damaged index gives them, down to the lowest
+// number (which once overflowed inside the reader): the reader answers,
+// and what it loads is the library's record, never bytes from elsewhere.
+TEST_F(ConfigurationRead, LibraryPositionsFromADamagedIndex) {
+  RawRecord record{"ONE", 10, 4000, 3990, "THE ONE RECORD", std::vector<uint8_t>(10, 100)};
+  write_file("C:\\LIB.DLB", library_bytes({record}));
+  for (int32_t position : {INT32_MIN, INT32_MIN + 50, -1, 3}) {
+    SCOPED_TRACE(position);
+    std::strcpy(ws.slots[0].title, "KEPT");
+    const int16_t result = read_library(4400, 200, 0, "C:\\LIB.DLB", position, 1);
+    ASSERT_TRUE(result == 0 || result == -1);
+    if (result == 0) EXPECT_NE(std::string(ws.slots[0].title).find("THE ONE RECORD"), std::string::npos);
+    else EXPECT_STREQ(ws.slots[0].title, "KEPT");
+  }
+}
+
+}  // namespace
