@@ -26,10 +26,36 @@ void report_printer_problem() {
   }
 }
 
-// The work file beside the print file, in the home folder.
+// The work file of the print, in this program's work folder (on the home's
+// drive, so that the finished print is renamed into place).
 void work_name(char* out, int size, const char* name) {
   const char* work = std::strcmp(name, "PRINTING.$$$") == 0 ? "PRINTIN2.$$$" : "PRINTING.$$$";
-  std::snprintf(out, static_cast<size_t>(size), "%s\\%s", ws.home_dir, work);
+  std::snprintf(out, static_cast<size_t>(size), "%s\\%s", work_folder(), work);
+}
+
+// The print takes its name only when it is whole. An earlier file under
+// the name steps aside until then and comes back when the print cannot
+// take its place, so that a failure never costs the user that file; the
+// prompt's empty file simply goes.
+bool put_in_place(const char* work, const char* path) {
+  char aside[80];
+  std::snprintf(aside, sizeof aside, "%s\\PRINTOLD.$$$", work_folder());
+  int handle = dos_open(path, DOS_READ);
+  const bool had = handle >= 0 && dos_length(handle) > 0;
+  if (handle >= 0) dos_close(handle);
+  if (!had && handle >= 0 && dos_delete(path) != 0) return false;
+  if (had) {
+    dos_delete(aside);
+    if (dos_rename(path, aside) != 0) return false;
+  }
+  if (dos_rename(work, path) != 0) {
+    const int error = dos_last_error();
+    if (had) dos_rename(aside, path);
+    dos_set_last_error(error);
+    return false;
+  }
+  if (had) dos_delete(aside);
+  return true;
 }
 
 // An empty file that the destination prompt left under the name goes
@@ -60,7 +86,7 @@ void print_to_file(const char* name, ChartStyle style) {
     result = -1;
     error = dos_last_error();
   }
-  if (result == 0 && (dos_delete(path) != 0 || dos_rename(work, path) != 0)) {
+  if (result == 0 && !put_in_place(work, path)) {
     // The whole print is in the work file; say where.
     std::snprintf(message, sizeof message, "Cannot rename %s to %s: %s", work, name,
                   dos_error_text(dos_last_error()));
