@@ -11,6 +11,7 @@
 
 #include "files/files.h"
 #include "formats/formats.h"
+#include "print/print.h"
 #include "tests/faults/tools_support.h"
 #include "tests/library/library_test_support.h"
 
@@ -91,7 +92,18 @@ struct Operation {
   std::function<bool()> run;                          // true when it reported success
   std::vector<std::string> watched;                   // the files it may change
   bool library = false;                               // the index must be right at the next opening
+  bool says_only_on_screen = false;                   // run's answer means nothing: judged by its files
 };
+
+// The writes to fail: every one, except in a command of hundreds of alike
+// writes (a print's raster rows), where the first and last fifty and every
+// fiftieth between stand for the rest.
+std::vector<int> writes_to_fail(int calls) {
+  std::vector<int> chosen;
+  for (int nth = 1; nth <= calls; ++nth)
+    if (calls <= 200 || nth <= 50 || nth > calls - 50 || nth % 50 == 0) chosen.push_back(nth);
+  return chosen;
+}
 
 std::optional<std::vector<uint8_t>> state_of(const FolderState& state, const std::string& name) {
   auto it = state.find(name);
@@ -157,6 +169,19 @@ TEST_F(WriteFailureTest, EveryCommandAtEveryWrite) {
          return extract_library_spectrum("LIB.DLB", second_entry, second_index) == 0;
        },
        {"LIB.DLB", "OUT.DX"}, true},
+      {"print to a file over an earlier print",
+       [](WriteFailureTest& t) {
+         const std::string earlier = "an earlier print";
+         t.write_file("C:\\OUT.PRN", std::vector<uint8_t>(earlier.begin(), earlier.end()));
+       },
+       [&] {
+         // Y: "File already exists. Retry?" takes the name; Esc ends the
+         // dialog (or the prompt, when the name could not be taken).
+         keys("key F2\ntype OUT\nkey Enter\nkey y\nkey Esc\n");
+         print_dialog();
+         return true;
+       },
+       {"OUT.PRN"}, false, true},
   };
 
   for (const Operation& op : operations) {
@@ -172,7 +197,7 @@ TEST_F(WriteFailureTest, EveryCommandAtEveryWrite) {
     const FolderState after = folder_state();
     ASSERT_GT(calls, 0);
 
-    for (int nth = 1; nth <= calls; ++nth) {
+    for (int nth : writes_to_fail(calls)) {
       for (int error : {DOS_ENOSPC, DOS_EIO}) {
         SCOPED_TRACE("write " + std::to_string(nth) + (error == DOS_EIO ? ", I/O error" : ", disk full"));
         clear_folder();
@@ -186,7 +211,10 @@ TEST_F(WriteFailureTest, EveryCommandAtEveryWrite) {
           const auto found = state_of(now, name);
           const auto original = state_of(before, name);
           const auto done = state_of(after, name);
-          if (reported_success) {
+          if (op.says_only_on_screen) {
+            EXPECT_TRUE(found == original || found == done)
+                << name << ": " << describe(found) << ", was " << describe(original) << ", done " << describe(done);
+          } else if (reported_success) {
             EXPECT_EQ(describe(found), describe(done)) << name << " after a reported success";
           } else if (op.library && name == "LIB.DLB") {
             // The library's own change may be complete when only the index
