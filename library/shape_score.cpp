@@ -39,6 +39,8 @@ struct PreparedReference {
   float weight[MAX_SAMPLES];
   float centred[MAX_SAMPLES];
   double prefix_w[MAX_SAMPLES + 1], prefix_x[MAX_SAMPLES + 1], prefix_xx[MAX_SAMPLES + 1];
+  // A transmittance sample's absorbance less the reference's mean.
+  float centred_absorbance[256];
 };
 PreparedReference ref;
 
@@ -154,6 +156,8 @@ void prepare_shape_reference(int reference, const float* high_ends, const float*
     ref.prefix_x[i + 1] = ref.prefix_x[i] + x;
     ref.prefix_xx[i + 1] = ref.prefix_xx[i] + static_cast<double>(x) * x;
   }
+  for (int v = 0; v < 256; ++v)
+    ref.centred_absorbance[v] = static_cast<float>(absorbance_table.a[v] - ref.mean);
   ref.n = n;
 }
 
@@ -163,7 +167,6 @@ float shape_score(int candidate) {
   if (nr < MIN_COMMON || !usable(c)) return 0.0f;
   const int nc = c.n_samples;
   const double step_c = sample_step(c);
-  to_absorbance(c, candidate_a);
 
   int lags = static_cast<int>(ws.peak_tolerance / ref.step);
   if (lags < 0) lags = 0;
@@ -184,9 +187,16 @@ float shape_score(int candidate) {
   float* grid = candidate_grid + LAG_LIMIT;
   const long offset = std::lround(p0);
   if (q == 1.0 && p0 == static_cast<double>(offset)) {
-    // The same columns (the usual case in a library of one kind): a copy.
-    for (int t = first; t <= last; ++t) grid[t] = candidate_a[t + offset] - mean;
+    // The same columns (the usual case in a library of one kind): each
+    // sample is converted straight into its column.
+    const uint16_t* samples = c.samples + offset;
+    if (ws.transmittance_mode) {
+      for (int t = first; t <= last; ++t) grid[t] = ref.centred_absorbance[clamped_sample(samples[t])];
+    } else {
+      for (int t = first; t <= last; ++t) grid[t] = static_cast<int16_t>(samples[t]) - mean;
+    }
   } else {
+    to_absorbance(c, candidate_a);
     for (int t = first; t <= last; ++t) {
       const double p = p0 + t * q;
       int j = static_cast<int>(p);
