@@ -245,13 +245,13 @@ XSession::~XSession() {
   }
 }
 
-bool XSession::start_program(const std::string& home) {
+bool XSession::start_program(const std::string& home, const std::vector<std::string>& extra_env) {
   const std::string log = home + ".log";
   const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  program_ = spawn({"bash", source_dir() + "/scripts/telvan.sh"},
-                   child_environment({"DISPLAY=" + display(), "TELVAN_HOME=" + home, "TELVAN_DRIVES=C=" + home,
-                                      "TELVAN_BUILD_DIR=" + binary_dir(), "TELVAN_VIDEO=window"}),
-                   log_fd);
+  std::vector<std::string> env{"DISPLAY=" + display(), "TELVAN_HOME=" + home, "TELVAN_DRIVES=C=" + home,
+                               "TELVAN_BUILD_DIR=" + binary_dir(), "TELVAN_VIDEO=window"};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  program_ = spawn({"bash", source_dir() + "/scripts/telvan.sh"}, child_environment(env), log_fd);
   if (log_fd >= 0) close(log_fd);
   if (program_ < 0) return false;
   std::string out;

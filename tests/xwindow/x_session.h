@@ -61,7 +61,7 @@ class XSession {
 
   // Starts scripts/telvan.sh in the home on this display with the SDL
   // window and waits for its window. False when no window came.
-  bool start_program(const std::string& home);
+  bool start_program(const std::string& home, const std::vector<std::string>& extra_env = {});
   pid_t pid() const { return program_; }
   std::string window() const { return window_; }
   // Waits for the program to end; its exit status, or -1 after timeout_s.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "tests/xwindow/x_session.h"
 
@@ -45,9 +46,9 @@ class XWindow : public ::testing::Test {
   // Starts the program and moves the pointer into its window (the
   // keyboard goes to the window under the pointer without a window manager).
   std::string shots() const { return home + ".shots"; }
-  void start() {
+  void start(const std::vector<std::string>& env = {}) {
     fs::create_directories(shots());
-    ASSERT_TRUE(x.start_program(home)) << "no TELVAN window on " << x.display();
+    ASSERT_TRUE(x.start_program(home, env)) << "no TELVAN window on " << x.display();
     park_pointer();
   }
   void park_pointer() {
@@ -225,6 +226,35 @@ TEST_F(XWindow, FullScreenAndResizedWindowsShowThePictureWhole) {
 
     point_at(320, 240);
     expect_screen(h + "/workspace.png", "window_" + std::to_string(size.first) + "x" + std::to_string(size.second));
+  }
+}
+
+// The 16 colours of the picture, as the screen shows them.
+bool palette_colour(uint32_t rgb) {
+  static const uint32_t colours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (const uint32_t c : colours)
+    if (c == rgb) return true;
+  return false;
+}
+
+// The smooth option filters a picture scaled by no whole number (colours
+// between the 16 appear) and leaves a whole multiple sharp.
+TEST_F(XWindow, TheSmoothOptionFiltersOnlySizesThatAreNoWholeMultiple) {
+  start({"TELVAN_SCALING=smooth"});
+  keys({"Escape", "Down", "Return"});
+  ASSERT_TRUE(x.xdo({"windowmove", "WINDOW", "0", "0"}));
+  for (const auto& [w, h, whole] : {std::tuple{1000, 600, false}, std::tuple{1280, 960, true}}) {
+    ASSERT_TRUE(x.xdo({"windowsize", "WINDOW", std::to_string(w), std::to_string(h)}));
+    const Image shot = x.settled_screenshot();
+    write_png(shots() + "/x_smooth_" + std::to_string(w) + ".png", shot);
+    const Rect a = fitted(x.window_rect());
+    int blended = 0;
+    for (int y = a.y; y < a.y + a.h && y < shot.height; ++y)
+      for (int px = a.x; px < a.x + a.w && px < shot.width; ++px) blended += !palette_colour(shot.at(px, y));
+    if (whole) EXPECT_EQ(blended, 0) << w << "x" << h;
+    else EXPECT_GT(blended, 1000) << w << "x" << h;
   }
 }
 
