@@ -88,3 +88,21 @@ TEST(ToolWriteFailures, LibraryBuilderReplacingAndAppending) {
 }
 
 }  // namespace
+
+namespace {
+
+// The browser's conversion runs these converters; each writes over a file
+// of the user's that the destination prompt agreed to replace.
+TEST(ToolWriteFailures, ConvertersWritingOverAFile) {
+  auto files = [](const fs::path& folder) {
+    spit(folder / "A.DX", small_dx_text("A SPECTRUM"));
+    spit(folder / "OLD.SP", "the user's old SP file");
+    spit(folder / "OLD.DX", "the user's old DX file");
+    const ToolRun made = run_tool("tvj2s", "'C:\\A.DX' 'C:\\B.SP'", folder, "", "TELVAN_DRIVES=C=.");
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+  };
+  sweep({"JCAMP-DX to PE SP", "tvj2s", "'C:\\A.DX' 'C:\\OLD.SP'", "TELVAN_DRIVES=C=.", "", "OLD.SP", files});
+  sweep({"PE SP to JCAMP-DX", "tvs2j", "'C:\\B.SP' 'C:\\OLD.DX'", "TELVAN_DRIVES=C=.", "", "OLD.DX", files});
+}
+
+}  // namespace

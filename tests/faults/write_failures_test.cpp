@@ -28,6 +28,15 @@ RawRecord banded(const std::string& name, int n, const std::string& comment) {
 const std::vector<RawRecord> RECORDS{banded("ETH001", 120, "ethanol, liquid film"),
                                      banded("BEN001", 90, "Benzene"), banded("ACE001", 200, "acetone")};
 
+// A small PE SP file (made by the program's writer: only its title line
+// matters here) and a small JCAMP-DX file written as text.
+void write_small_sp(const char* path) {
+  std::vector<int32_t> raw;
+  for (int i = 0; i < 64; ++i) raw.push_back(500000 + 3000 * (i % 9));
+  const SpFileContents contents{"OLD SP TITLE", false, 4000.0, 3370.0, 0.0001, raw};
+  ASSERT_EQ(write_sp_file(path, contents), 0);
+}
+
 // A small JCAMP-DX file written as text.
 std::vector<uint8_t> dx_bytes() {
   const std::string text = small_dx_text("OLD DX TITLE");
@@ -120,12 +129,50 @@ std::string describe(const std::optional<std::vector<uint8_t>>& bytes) {
   return std::to_string(bytes->size()) + " bytes, sum " + std::to_string(sum);
 }
 
+// One of the browser's file commands on the named file of C:\, with the
+// keys its prompts read; true when it reported success.
+bool browser_command(const char* name, KeyCode key, const char* script) {
+  DosFind found{};
+  if (dos_find_first((std::string("C:\\") + name).c_str(), 0, &found) != 0) return false;
+  dos_find_close(&found);
+  script_load_text(script);
+  try {
+    return run_file_command(found, key) == 0;
+  } catch (const InputRanOut&) {
+    ADD_FAILURE() << "the command waited for more keys than \"" << script << "\"";
+    return false;
+  }
+}
+
 TEST_F(WriteFailureTest, EveryCommandAtEveryWrite) {
+  auto two_files = [](WriteFailureTest& t) {
+    t.write_file("C:\\A.DX", dx_bytes());
+    const std::string other = small_dx_text("THE USER'S OTHER FILE");
+    t.write_file("C:\\OLD.DX", std::vector<uint8_t>(other.begin(), other.end()));
+  };
   const int32_t second_entry = entry_position_of(RECORDS, 1);
   const int32_t second_index = 1 * 42 + 19;
   auto library = [](WriteFailureTest& t) { t.write_library(); };
   auto keys = [](const char* script) { script_load_text(script); };
   const Operation operations[] = {
+      {"title edit, PE SP", [](WriteFailureTest&) { write_small_sp("C:\\A.SP"); },
+       [] { return edit_title("C:\\A.SP", "NEW TITLE") == 0; }, {"A.SP"}},
+      {"title edit, JCAMP-DX", [](WriteFailureTest& t) { t.write_file("C:\\A.DX", dx_bytes()); },
+       [] { return edit_title("C:\\A.DX", "NEW TITLE") == 0; }, {"A.DX"}},
+      {"browser title edit", [](WriteFailureTest& t) { t.write_file("C:\\A.DX", dx_bytes()); },
+       [] { return browser_command("A.DX", KEY_F4, "type new title\nkey Enter\n"); }, {"A.DX"}},
+      {"browser copy to a new name", [](WriteFailureTest& t) { t.write_file("C:\\A.DX", dx_bytes()); },
+       [] { return browser_command("A.DX", KEY_F5, "type NEW\nkey Enter\nkey n\n"); }, {"A.DX", "NEW.DX"}},
+      {"browser copy over a file", two_files,
+       [] { return browser_command("A.DX", KEY_F5, "type OLD\nkey Enter\nkey y\nkey Esc\n"); },
+       {"A.DX", "OLD.DX"}},
+      {"browser rename", [](WriteFailureTest& t) { t.write_file("C:\\A.DX", dx_bytes()); },
+       [] { return browser_command("A.DX", KEY_F6, "type NEW\nkey Enter\nkey n\n"); }, {"A.DX", "NEW.DX"}},
+      {"browser rename over a file", two_files,
+       [] { return browser_command("A.DX", KEY_F6, "type OLD\nkey Enter\nkey y\nkey Esc\n"); },
+       {"A.DX", "OLD.DX"}},
+      {"browser delete", [](WriteFailureTest& t) { t.write_file("C:\\A.DX", dx_bytes()); },
+       [] { return browser_command("A.DX", KEY_F8, "key y\n"); }, {"A.DX"}},
       {"copy", [](WriteFailureTest& t) { t.write_file("C:\\A.DX", dx_bytes()); },
        [] { return copy_file("C:\\A.DX", "C:\\B.DX") == 0; }, {"A.DX", "B.DX"}},
       {"move", [](WriteFailureTest& t) {
