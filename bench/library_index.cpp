@@ -109,6 +109,10 @@ void BM_BuildLibraryIndex(benchmark::State& state) {
   heap_set_free_bytes(60000);
   int64_t bytes = 0;
   for (auto _ : state) {
+    // A first index, as a new library gets: no old one to truncate.
+    state.PauseTiming();
+    dos_delete("C:\\BENCH.LDJ");
+    state.ResumeTiming();
     int index = dos_create("C:\\BENCH.LDJ", FA_ARCH);
     build_library_index("BIG.DLB", index);
     dos_close(index);

@@ -8,12 +8,7 @@
 
 namespace {
 
-bool read_int16(int handle, int16_t& value) {
-  uint8_t bytes[2];
-  if (dos_read(handle, bytes, 2) != 2) return false;
-  value = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-  return true;
-}
+int16_t int16_at(const uint8_t* bytes) { return static_cast<int16_t>(bytes[0] | (bytes[1] << 8)); }
 
 void put_int16(uint8_t* out, int16_t value) {
   out[0] = static_cast<uint8_t>(value & 0xFF);
@@ -45,12 +40,14 @@ ScanStep scan_record_step(int handle, char name[RECORD_NAME_SIZE + 1]) {
 }
 
 bool read_record_fields(int handle, RecordFields& fields) {
-  if (!read_int16(handle, fields.point_count)) return false;
-  if (!read_int16(handle, fields.first_wavenumber)) return false;
-  if (!read_int16(handle, fields.last_wavenumber)) return false;
-  uint8_t reserved[RECORD_RESERVED_SIZE];
-  if (dos_read(handle, reserved, RECORD_RESERVED_SIZE) != RECORD_RESERVED_SIZE) return false;
-  return dos_read(handle, fields.comment, RECORD_COMMENT_SIZE) == RECORD_COMMENT_SIZE;
+  // One read for all of them; a file that ends inside them gives fewer.
+  uint8_t bytes[RECORD_FIELDS_SIZE];
+  if (dos_read(handle, bytes, RECORD_FIELDS_SIZE) != RECORD_FIELDS_SIZE) return false;
+  fields.point_count = int16_at(bytes);
+  fields.first_wavenumber = int16_at(bytes + 2);
+  fields.last_wavenumber = int16_at(bytes + 4);
+  std::memcpy(fields.comment, bytes + 6 + RECORD_RESERVED_SIZE, RECORD_COMMENT_SIZE);
+  return true;
 }
 
 int write_library_header(int handle) {

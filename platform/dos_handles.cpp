@@ -261,6 +261,15 @@ int dos_read_byte(int handle) {
 }
 
 int dos_read(int handle, void* buf, unsigned count) {
+  // A read the buffer already holds (the record scans make many small
+  // ones) is a copy and nothing else. Only a readable handle holding read
+  // bytes has any in its cursor.
+  const unsigned i = static_cast<unsigned>(handle - FIRST_HANDLE);
+  if (i < MAX_HANDLES && count > 0 && count <= static_cast<size_t>(cursors[i].end - cursors[i].next)) {
+    std::memcpy(buf, cursors[i].next, count);
+    cursors[i].next += count;
+    return static_cast<int>(count);
+  }
   Handle* h = handle_of(handle);
   if (!h) return -1;
   if (!h->can_read) return fail(DOS_EACCES);
