@@ -38,6 +38,7 @@ class XWindow : public ::testing::Test {
       fs::remove_all(home);
       fs::remove_all(shots());
       fs::remove(home + ".log");
+      for (const std::string& dir : headless_dirs) fs::remove_all(dir);
     } else {
       std::printf("screenshots: %s, home: %s\n", shots().c_str(), home.c_str());
     }
@@ -115,17 +116,21 @@ class XWindow : public ::testing::Test {
     return (cpu1 - cpu0) / wall;
   }
 
+  // A headless scripted run of the same steps; returns the folder of its
+  // pictures.
+  std::string headless_run(const std::string& script) {
+    int exit_code = -1;
+    const std::string dir = run_headless(script, &exit_code);
+    EXPECT_EQ(exit_code, 0) << "the headless run of\n" << script;
+    if (!dir.empty()) headless_dirs.push_back(dir);
+    return dir;
+  }
+
   XSession x;
   std::string home;
+  std::vector<std::string> headless_dirs;
   int pointer_x = 600, pointer_y = 400;   // in picture pixels, over the window
 };
-
-std::string headless_run(const std::string& script) {
-  int exit_code = -1;
-  const std::string dir = run_headless(script, &exit_code);
-  EXPECT_EQ(exit_code, 0) << "the headless run of\n" << script;
-  return dir;
-}
 
 TEST_F(XWindow, ScreensMatchTheHeadlessRunAndAnIdleProgramIsQuiet) {
   const std::string h = headless_run(
