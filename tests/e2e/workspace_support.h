@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace workspace_e2e {
@@ -66,6 +67,49 @@ struct Screen {
     return true;
   }
 };
+
+// Whether `text` stands at (x, y) in the built-in 8x8 font: every pixel of
+// its cells is `colour` where the glyph has a dot and `background` elsewhere.
+// A text found a few pixels away is named in the failure.
+inline ::testing::AssertionResult shows_text(const Screen& s, int x, int y, const std::string& text,
+                                             int colour, int background) {
+  auto first_difference = [&](int left, int top, int& at_x, int& at_y) {
+    for (size_t c = 0; c < text.size(); ++c) {
+      const uint8_t* rows = font_glyph_rows(static_cast<unsigned char>(text[c]));
+      for (int r = 0; r < 8; ++r)
+        for (int b = 0; b < 8; ++b) {
+          at_x = left + 8 * static_cast<int>(c) + b;
+          at_y = top + r;
+          if (s.at(at_x, at_y) != ((rows[r] & (0x80 >> b)) ? colour : background)) return true;
+        }
+    }
+    return false;
+  };
+  int px = 0, py = 0;
+  if (!first_difference(x, y, px, py)) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "\"" << text << "\" is not at (" << x << ", " << y << "): pixel (" << px << ", " << py
+          << ") is " << s.at(px, py);
+  for (int dy = -8; dy <= 8; ++dy)
+    for (int dx = -40; dx <= 40; ++dx) {
+      int ignored_x = 0, ignored_y = 0;
+      if (!first_difference(x + dx, y + dy, ignored_x, ignored_y))
+        return failure << "; it stands at (" << x + dx << ", " << y + dy << ")";
+    }
+  return failure;
+}
+
+// The workspace's plot frame, a blue line three pixels wide round the plot
+// band (0,0)-(639,319): its outer bottom row and its right edge below the
+// readout box, which no curve reaches (curves stay 2 pixels inside the band).
+inline bool frame_drawn(const Screen& s) {
+  if (s.width != 640) return false;
+  for (int x = 0; x <= 638; ++x)
+    if (s.at(x, 320) != 1) return false;
+  for (int y = 16; y <= 319; ++y)
+    if (s.at(639, y) != 1) return false;
+  return s.at(639, 320) == 7;
+}
 
 // The screen a script's "png NAME" wrote; a picture that is missing or
 // cannot be read fails the test (the Screen is then empty).
