@@ -5,16 +5,24 @@
 
 #include <string>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/workspace_support.h"
 
 namespace {
 
-// How many pixels of a colour lie inside a rectangle of a screen.
-int count_colour(const std::vector<uint8_t>& px, int width, int x0, int y0, int x1, int y1, int colour) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += px[static_cast<size_t>(y) * width + x] == colour;
-  return n;
+using workspace_e2e::Screen;
+
+// The title window: light blue inside a yellow frame three pixels wide
+// (109-111 and 528-530 across, 99-101 and 278-280 down), and the prompt
+// in yellow.
+::testing::AssertionResult title_shown(const Screen& s) {
+  const int frame[][2] = {{109, 190}, {111, 190}, {528, 190}, {530, 190}, {300, 99}, {300, 101}, {300, 278}, {300, 280}};
+  for (auto [x, y] : frame)
+    if (s.at(x, y) != 14) return ::testing::AssertionFailure() << "no frame at (" << x << ", " << y << ")";
+  const int inside[][2] = {{108, 190}, {112, 190}, {527, 190}, {531, 190}, {300, 102}, {300, 277}};
+  for (auto [x, y] : inside)
+    if (s.at(x, y) != (x == 108 || x == 531 ? 0 : 9))
+      return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << s.at(x, y);
+  return workspace_e2e::shows_text(s, 232, 180, "Press any key to begin", 14, 9);
 }
 
 }  // namespace
@@ -35,16 +43,11 @@ TEST(StartupE2e, FirstStartRunsTheEditorThenShowsTheTitle) {
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string cnf = read_host_file(r.home + "/TELVAN.CNF");
   EXPECT_EQ(cnf, std::string("\xA0\x0F\x64\x00\x0A\x00", 6));
-  int w = 0, h = 0;
-  const auto title = read_png_indices(r.out_dir + "/title.png", w, h);
-  ASSERT_EQ(w, 640);
-  ASSERT_EQ(h, 480);
-  // The title window: light blue inside a yellow frame at 110,100.
-  EXPECT_GT(count_colour(title, w, 115, 105, 524, 275, 9), 40000);
-  EXPECT_GT(count_colour(title, w, 108, 98, 112, 282, 14), 100);
-  EXPECT_GT(count_colour(title, w, 115, 105, 524, 275, 14), 200);   // the yellow title text
-  const auto editor = read_png_indices(r.out_dir + "/editor.png", w, h);
-  EXPECT_FALSE(editor.empty());
+  const Screen title = workspace_e2e::load_screen(r, "title.png");
+  ASSERT_EQ(title.width, 640);
+  ASSERT_EQ(title.height, 480);
+  EXPECT_TRUE(title_shown(title));
+  workspace_e2e::load_screen(r, "editor.png");  // fails the test when it was not written
 }
 
 TEST(StartupE2e, EditorRefusesNonsenseAndAsksAgain) {
@@ -74,10 +77,9 @@ TEST(StartupE2e, SecondStartGoesStraightToTheTitle) {
   options.script = "png title.png\nkey Esc\n";
   const E2eResult r = run_telvan(options);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  int w = 0, h = 0;
-  const auto title = read_png_indices(r.out_dir + "/title.png", w, h);
-  ASSERT_EQ(w, 640);
-  EXPECT_GT(count_colour(title, w, 115, 105, 524, 275, 9), 40000);
+  const Screen title = workspace_e2e::load_screen(r, "title.png");
+  ASSERT_EQ(title.width, 640);
+  EXPECT_TRUE(title_shown(title));
   // The configuration was only read.
   EXPECT_EQ(read_host_file(r.home + "/TELVAN.CNF"), std::string("\x30\x11\xC8\x00\x19\x00", 6));
 }

@@ -2,6 +2,8 @@
 // the margin dialog of a search) shows the tool's own help over the plot,
 // not the workspace's, and closing it leaves the tool where it was: the
 // same keys afterwards give the same screen as without the help.
+#include <utility>
+
 #include "tests/e2e/workspace_support.h"
 
 namespace {
@@ -13,19 +15,25 @@ struct ToolCase {
   const char* start;   // keys from the workspace with two spectra into the tool
   const char* keys;    // keys inside the tool
   const char* help;    // which help it shows (the same name, the same help)
+  const char* heading; // that help's first line
 };
 
-// The help window: a yellow box from (110, 20) to (max_x - 110, max_y - 100).
-constexpr int YELLOW_INDEX = 14;
-int yellow_in_help_window(const Screen& s) { return s.count(YELLOW_INDEX, 120, 30, 519, 370); }
+// The help window: a yellow box from (112, 22) to (527, 377), its first
+// line in red at (120, 30).
+::testing::AssertionResult help_shown(const Screen& s, const char* heading) {
+  for (auto [x, y] : {std::pair{112, 22}, {527, 22}, {112, 377}, {527, 377}})
+    if (s.at(x, y) != 14) return ::testing::AssertionFailure() << "no help window at (" << x << ", " << y << ")";
+  return shows_text(s, 120, 30, heading, 4, 14);
+}
 
 TEST(ToolHelp, FOneShowsTheToolsOwnHelpAndLeavesTheToolAsItWas) {
   const ToolCase cases[] = {
-      {"vertical cursor", "key F5\n", "key Right\nkey Right\nkey Left\n", "cursor"},
-      {"peak cursor", "key F6\n", "key Right\nkey Right\n", "peaks"},
-      {"all peaks", "key Shift+F6\n", "key End\nkey Left\n", "peaks"},
+      {"vertical cursor", "key F5\n", "key Right\nkey Right\nkey Left\n", "cursor", "THE VERTICAL CURSOR"},
+      {"peak cursor", "key F6\n", "key Right\nkey Right\n", "peaks", "THE PEAK CURSOR"},
+      {"all peaks", "key Shift+F6\n", "key End\nkey Left\n", "peaks", "THE PEAK CURSOR"},
       // F7, then Enter on the menu's first item (files of the directory).
-      {"margin dialog", "key F7\nkey Enter\n", "key Right\nkey Right\nkey Right\n", "margin"},
+      {"margin dialog", "key F7\nkey Enter\n", "key Right\nkey Right\nkey Right\n", "margin",
+       "PEAK MARGINS FOR THE SEARCH"},
   };
   E2eOptions base;
   if (!two_spectra(base)) GTEST_FAIL() << "the shared data folder is not there";
@@ -36,7 +44,7 @@ TEST(ToolHelp, FOneShowsTheToolsOwnHelpAndLeavesTheToolAsItWas) {
   const E2eResult g = run_telvan(general);
   ASSERT_EQ(g.exit_code, 0) << g.output;
   const Screen workspace_help = load_screen(g, "help.png");
-  ASSERT_GT(yellow_in_help_window(workspace_help), 50000) << "the workspace help as the tools' is shown";
+  ASSERT_TRUE(help_shown(workspace_help, "THE WORKSPACE")) << "the workspace help as the tools' is shown";
 
   std::vector<std::pair<const ToolCase*, Screen>> helps;
   for (const ToolCase& c : cases) {
@@ -51,7 +59,7 @@ TEST(ToolHelp, FOneShowsTheToolsOwnHelpAndLeavesTheToolAsItWas) {
 
     const Screen help = load_screen(with, "help.png");
     ASSERT_EQ(help.width, 640);
-    EXPECT_GT(yellow_in_help_window(help), 50000) << "no help window";
+    EXPECT_TRUE(help_shown(help, c.heading));
     EXPECT_FALSE(help.same_rows(workspace_help, 20, 380)) << "the workspace's help instead of the tool's";
     const Screen a = load_screen(without, "without.png");
     const Screen b = load_screen(with, "with.png");
