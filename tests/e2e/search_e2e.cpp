@@ -7,9 +7,10 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/workspace_support.h"
 #include "tests/library/search_fixtures.h"
 
 namespace {
@@ -17,18 +18,14 @@ namespace {
 // The demo home lists C:, SPECTRA, DEMO.DLB, ACETONE.SP, ... in the browser.
 constexpr const char* OPEN_ACETONE = "key Esc\nkey Down\nkey Down\nkey Down\nkey Enter\n";
 
-int count_colour(const std::vector<uint8_t>& px, int width, int x0, int y0, int x1, int y1,
-                 int colour) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += px[static_cast<size_t>(y) * width + x] == colour;
-  return n;
-}
+using workspace_e2e::Screen;
+using workspace_e2e::shows_text;
 
 struct MatchLine {
   int rank;
   double score;
   std::string text;
+  std::string title;  // the candidate's title as the list gives it (cut to its column)
 };
 
 // The place lines of matches.lst: colour byte, "%2d", the score, the title.
@@ -41,22 +38,29 @@ std::vector<MatchLine> match_lines(const std::string& file) {
     EXPECT_FALSE(line.empty());
     EXPECT_LE(line.size(), 52u) << line;   // colour byte and 51 characters
     if (line.size() > 4 && std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ')
-      places.push_back({std::stoi(line.substr(1, 2)), std::stod(line.substr(4, 11)), line.substr(1)});
+    {
+      size_t title = line.find(' ', 4);
+      title = line.find_first_not_of(' ', title);
+      places.push_back({std::stoi(line.substr(1, 2)), std::stod(line.substr(4, 11)), line.substr(1),
+                        title == std::string::npos ? "" : line.substr(title)});
+    }
   }
   return places;
 }
 
-// Slots 1 ... 9 have their legend lines under the plot (VGA: plot bottom
-// 319, lines 10 pixels apart), each in its slot colour.
-void expect_nine_legend_lines(const std::string& png) {
-  int w = 0, h = 0;
-  const std::vector<uint8_t> px = read_png_indices(png, w, h);
-  ASSERT_EQ(w, 640) << png;
+// The reference in slot 0 and the nine best in slots 1 ... 9 in rank
+// order: each legend line under the plot (VGA: plot bottom 319, lines 10
+// pixels apart) begins with its spectrum's title, in its slot colour.
+void expect_nine_legend_lines(const E2eResult& r, const std::string& png, const std::string& reference,
+                              const std::vector<MatchLine>& places) {
+  const Screen s = workspace_e2e::load_screen(r, png);
+  ASSERT_EQ(s.width, 640) << png;
+  ASSERT_GE(places.size(), 9u);
   const int slot_colour[] = {9, 12, 2, 5, 6, 3, 1, 4, 10, 8};
   for (int slot = 0; slot <= 9; ++slot) {
     SCOPED_TRACE(slot);
-    const int top = 319 + 10 * (slot + 1);
-    EXPECT_GT(count_colour(px, w, 0, top, 420, top + 7, slot_colour[slot]), 40);
+    const std::string title = slot == 0 ? reference : places[slot - 1].title;
+    EXPECT_TRUE(shows_text(s, 4, 319 + 10 * (slot + 1), title.substr(0, 10), slot_colour[slot], 7));
   }
 }
 
@@ -87,14 +91,16 @@ TEST(SearchE2e, LibrarySearchOpensTheNineBestAndWritesTheMatchList) {
     }
     EXPECT_NE(places[i].text.find(" @"), std::string::npos);   // library spectra carry positions
   }
-  expect_nine_legend_lines(r.out_dir + "/result.png");
+  expect_nine_legend_lines(r, "result.png", "PROPANONE, ATR", places);
 
-  // The match list in the viewer: the light blue window with its yellow frame.
-  int w = 0, h = 0;
-  const std::vector<uint8_t> shown = read_png_indices(r.out_dir + "/matches.png", w, h);
-  ASSERT_EQ(w, 640);
-  EXPECT_GT(count_colour(shown, w, 115, 105, 524, 275, 9), 30000);
-  EXPECT_GT(count_colour(shown, w, 108, 98, 112, 282, 14), 100);
+  // The match list in the viewer: the light blue window with its yellow
+  // frame, the list's heading in yellow and its first place in white.
+  const Screen shown = workspace_e2e::load_screen(r, "matches.png");
+  ASSERT_EQ(shown.width, 640);
+  for (auto [x, y] : {std::pair{109, 190}, {111, 190}, {528, 190}, {530, 190}, {300, 99}, {300, 280}})
+    EXPECT_EQ(shown.at(x, y), 14) << x << ", " << y;
+  EXPECT_TRUE(shows_text(shown, 120, 110, "Matches for PROPANONE, ATR, DIAMON  ACETONE.SP", 14, 9));
+  EXPECT_TRUE(shows_text(shown, 120, 150, places[0].text.substr(0, 10), 15, 9));
 }
 
 // F2 on the search menu ranks by shape: the menu's bar says so, the list's
@@ -117,9 +123,10 @@ TEST(SearchE2e, ShapeRankingChosenOnTheMenu) {
   EXPECT_LE(places[0].score, 1.0);
   EXPECT_GT(places[0].score, places[1].score);
   for (size_t i = 1; i < places.size(); ++i) EXPECT_LE(places[i].score, places[i - 1].score);
-  expect_nine_legend_lines(r.out_dir + "/shape_result.png");
+  expect_nine_legend_lines(r, "shape_result.png", "PROPANONE, ATR", places);
 
-  // The bar's fourth key of five changes its caption and nothing else.
+  // The bar's fourth key of five changes its caption to "F2 Rank shape" and
+  // nothing else changes.
   int w = 0, h = 0;
   const std::vector<uint8_t> before = read_png_indices(r.out_dir + "/peaks_menu.png", w, h);
   const std::vector<uint8_t> after = read_png_indices(r.out_dir + "/shape_menu.png", w, h);
@@ -131,8 +138,12 @@ TEST(SearchE2e, ShapeRankingChosenOnTheMenu) {
       const bool in_key = y > 440 && x > 639 * 3 / 5 && x < 639 * 4 / 5;
       (in_key ? changed_in_key : changed_elsewhere)++;
     }
-  EXPECT_GT(changed_in_key, 20);
+  EXPECT_GT(changed_in_key, 0);
   EXPECT_EQ(changed_elsewhere, 0);
+  const Screen shape_menu = workspace_e2e::load_screen(r, "shape_menu.png");
+  EXPECT_TRUE(shows_text(shape_menu, 436, 447, "F2", 1, 11));
+  EXPECT_TRUE(shows_text(shape_menu, 428, 455, "Rank", 1, 11));
+  EXPECT_TRUE(shows_text(shape_menu, 424, 463, "shape", 1, 11));
 }
 
 // Files first, then every library: the home folder holds the reference's
@@ -153,7 +164,7 @@ TEST(SearchE2e, BothFilesAndLibrariesFindTheReferenceItselfFirst) {
   int library_places = 0;
   for (const MatchLine& m : places) library_places += m.text.find(" @") != std::string::npos;
   EXPECT_GT(library_places, 0);
-  expect_nine_legend_lines(r.out_dir + "/both_result.png");
+  expect_nine_legend_lines(r, "both_result.png", "PROPANONE, ATR", places);
 }
 
 // A directory of JCAMP files only (.DX and .JDX, no .SP): the file search
@@ -200,7 +211,7 @@ TEST(SearchE2e, FileSearchInABrowsedDirectoryOfJcampFiles) {
     jdx = jdx || places[i].text.find(".JDX") != std::string::npos;
   }
   EXPECT_TRUE(jdx);
-  expect_nine_legend_lines(r.out_dir + "/files_result.png");
+  expect_nine_legend_lines(r, "files_result.png", "PROPANONE, ATR", places);
 }
 
 }  // namespace
