@@ -68,10 +68,14 @@ if [ ! -f "$seeds/.done" ]; then
   cp "$root/docs/scripted-input.md" "$seeds/script_language/"
   printf 'key F1 Esc Shift+F1 0x3B00\ntype hello world\nmove 10 20\nclick 5 5 right\ndclick 1 1\ndrag 0 0 639 479\nwait 2.5\npng x.png\n' \
     > "$seeds/script_language/all_commands"
-  # PCL: a reset, raster rows plain and run-length coded, text, a form feed.
+  touch "$seeds/.done"
+fi
+# PCL: a reset, raster rows plain and run-length coded, text, a form feed
+# (made apart: the viewer's target came later than the others' seeds).
+if [ ! -f "$seeds/pcl_view/page" ]; then
+  mkdir -p "$seeds/pcl_view"
   printf '\033E\033*t150R\033*r1A\033*b0M\033*b4WABCD\033*b2M\033*b4W\003\377\001\000\033*rB\033&a100h200VHello\014\033E' \
     > "$seeds/pcl_view/page"
-  touch "$seeds/.done"
 fi
 
 status=0
@@ -83,7 +87,7 @@ for target in "${targets[@]}"; do
     status=1
     continue
   fi
-  mkdir -p "$corpus/$target" "$build/fuzz-findings/$target"
+  mkdir -p "$corpus/$target" "$seeds/$target" "$build/fuzz-findings/$target"
   (
     cd "$build/fuzz-findings/$target"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
