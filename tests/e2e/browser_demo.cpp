@@ -11,18 +11,46 @@
 #include <set>
 #include <string>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/workspace_support.h"
 
 namespace {
 
-// Pixels of one colour inside a rectangle of a decoded screen.
-int count_colour(const std::vector<uint8_t>& pixels, int width, int x0, int y0, int x1, int y1,
-                 uint8_t colour) {
+using workspace_e2e::load_screen;
+using workspace_e2e::Screen;
+using workspace_e2e::shows_text;
+
+// Pixels of one colour inside a rectangle of a screen.
+int count_colour(const Screen& s, int x0, int y0, int x1, int y1, int colour) {
   int n = 0;
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if (pixels[static_cast<size_t>(y) * width + x] == colour) ++n;
+    for (int x = x0; x <= x1; ++x) n += s.at(x, y) == colour;
   return n;
+}
+
+// The thumbnail of a highlighted spectrum over the right column: a white
+// box 210 by 85 pixels framed in blue, its top at the top of the
+// highlighted line, with the curve in the colour of the slot it would open
+// into (light blue with nothing open, light red with one spectrum open).
+::testing::AssertionResult thumbnail_at(const Screen& s, int top, int curve_colour) {
+  const int bottom = top + 85;
+  for (int x = 299; x <= 509; ++x)
+    if (s.at(x, bottom) != 1 && s.at(x, bottom) != curve_colour)
+      return ::testing::AssertionFailure() << "no frame at (" << x << ", " << bottom << ")";
+  for (int y = top; y <= bottom; ++y)
+    if (s.at(299, y) != 1 || s.at(509, y) != 1)
+      return ::testing::AssertionFailure() << "no frame at row " << y;
+  if (s.at(298, top + 40) != 7 || s.at(510, top + 40) != 7)
+    return ::testing::AssertionFailure() << "the frame is not at " << top;
+  int white = 0, curve = 0;
+  for (int y = top + 1; y < bottom; ++y)
+    for (int x = 300; x <= 508; ++x) {
+      white += s.at(x, y) == 15;
+      curve += s.at(x, y) == curve_colour;
+    }
+  if (curve == 0) return ::testing::AssertionFailure() << "no curve in the thumbnail";
+  if (white + curve + count_colour(s, 300, top + 1, 508, bottom - 1, 1) != 209 * 84)
+    return ::testing::AssertionFailure() << "the thumbnail holds other colours";
+  return ::testing::AssertionSuccess();
 }
 
 std::string binary_dir() {
@@ -37,10 +65,6 @@ struct IndexStampBytes {
             static_cast<char>(count >> 8)};
   }
 };
-
-std::vector<uint8_t> screen(const E2eResult& run, const char* name, int& width, int& height) {
-  return read_png_indices(run.out_dir + "/" + name, width, height);
-}
 
 // In name order the demo home lists C:, the SPECTRA folder, DEMO.DLB and
 // then the spectrum files, so Down moves from the drive to them in turn.
@@ -75,23 +99,32 @@ TEST(BrowserDemo, ListsPreviewsAndOpensSpectrumAndLibraryEntry) {
   EXPECT_TRUE(host_file_exists(run.home + "/DEMO.LDJ"));
   EXPECT_TRUE(host_file_exists(run.home + "/DEMO.LCJ"));
 
-  int w = 0, h = 0;
-  auto listing = screen(run, "listing.png", w, h);
-  ASSERT_FALSE(listing.empty());
-  // The list screen: light grey over the whole list area.
-  EXPECT_GT(count_colour(listing, w, 0, 0, w - 1, 430, 7), w * 300);
+  // The list screen: light grey, the names of C: in blue in the right
+  // half of the left column, the highlight on the drive.
+  const Screen listing = load_screen(run, "listing.png");
+  ASSERT_EQ(listing.width, 640);
+  EXPECT_TRUE(shows_text(listing, 195, 30, "DEMO.DLB", 1, 7));
+  EXPECT_TRUE(shows_text(listing, 195, 40, "ACETONE.SP", 1, 7));
+  EXPECT_EQ(listing.at(400, 200), 7);
 
-  auto preview = screen(run, "preview.png", w, h);
-  ASSERT_FALSE(preview.empty());
-  // Item 3 of the left column is previewed over the right column: a white
-  // box of 210 by 85 pixels with the curve in it.
-  int top = 3 * (479 - 105) / 42 + 5;
-  EXPECT_GT(count_colour(preview, w, 300, top + 2, 508, top + 84, 15), 210 * 60);
-  EXPECT_GT(count_colour(preview, w, 300, top + 2, 508, top + 84, 9), 50);
+  // Item 3 of the left column (lines 8 pixels apart from 5 down, 42 lines
+  // in 479 - 105 pixels) is highlighted in red and previewed over the right
+  // column, its title on the bottom line.
+  const Screen preview = load_screen(run, "preview.png");
+  EXPECT_TRUE(shows_text(preview, 195, 40, "ACETONE.SP", 4, 7));
+  const int top = 3 * (479 - 105) / 42 + 5;
+  EXPECT_TRUE(thumbnail_at(preview, top, 9));
+  EXPECT_TRUE(shows_text(preview, 183, 468, "PROPANONE, ATR, DIAMON  ACETONE.SP", 5, 7));
 
-  auto library = screen(run, "library.png", w, h);
-  ASSERT_FALSE(library.empty());
-  EXPECT_GT(count_colour(library, w, 300, 10, 508, 110, 15), 210 * 60);
+  // The workspace with the spectrum: the plot's frame and its legend line.
+  const Screen workspace = load_screen(run, "workspace.png");
+  EXPECT_TRUE(workspace_e2e::frame_drawn(workspace));
+  EXPECT_TRUE(shows_text(workspace, 4, 329, "PROPANONE, ATR, DIAMON  ACETONE.SP", 9, 7));
+
+  // The library's second entry highlighted and previewed.
+  const Screen library = load_screen(run, "library.png");
+  EXPECT_TRUE(thumbnail_at(library, 13, 12));
+  EXPECT_TRUE(shows_text(library, 147, 468, "METHANONE, KBR PELLET", 5, 7));
 }
 
 // A stamp whose time word is not the library's: the index is built again
@@ -124,12 +157,9 @@ TEST(BrowserDemo, ChangedLibraryIsIndexedAgainAndSortOffered) {
   EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>(stamp[2]) | (static_cast<uint8_t>(stamp[3]) << 8)),
             index.size() / 42);
 
-  int w = 0, h = 0;
-  auto offer = screen(run, "offer.png", w, h);
-  ASSERT_FALSE(offer.empty());
   // The question on the status line: BLUE on LIGHTCYAN.
-  EXPECT_GT(count_colour(offer, w, 0, 440, w - 1, h - 1, 11), w * 20);
-  EXPECT_GT(count_colour(offer, w, 0, 440, w - 1, h - 1, 1), 200);
+  const Screen offer = load_screen(run, "offer.png");
+  EXPECT_TRUE(shows_text(offer, 55, 455, "Sorting may take some time. Do you want to sort the library? (Y/N)", 1, 11));
 }
 
 // The NIST gas-phase spectra built into a library by dlbbuild: every entry
@@ -174,20 +204,16 @@ TEST(BrowserDemo, LibraryBuiltFromNistFilesOpensAndPreviewsEachSpectrum) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
   for (size_t k = 0; k < inputs.size(); ++k) {
-    int w = 0, h = 0;
-    auto shot = screen(run, ("nist_" + std::to_string(k) + ".png").c_str(), w, h);
-    ASSERT_FALSE(shot.empty()) << k;
-    int top = static_cast<int>(k) * (479 - 105) / 42 + 5;
-    EXPECT_GT(count_colour(shot, w, 300, top + 2, 508, top + 84, 15), 210 * 50) << inputs[k];
-    EXPECT_GT(count_colour(shot, w, 300, top + 2, 508, top + 70, 9), 100) << inputs[k];
-    EXPECT_GT(count_colour(shot, w, 0, 460, w - 1, h - 1, 5), 50) << inputs[k];  // the title below
+    SCOPED_TRACE(inputs[k]);
+    const Screen shot = load_screen(run, "nist_" + std::to_string(k) + ".png");
+    const int top = static_cast<int>(k) * (479 - 105) / 42 + 5;
+    EXPECT_TRUE(thumbnail_at(shot, top, 9));
+    EXPECT_GT(count_colour(shot, 0, 460, 639, 479, 5), 0);  // its title below
   }
-  int w = 0, h = 0;
-  auto workspace = screen(run, "nist_workspace.png", w, h);
-  ASSERT_FALSE(workspace.empty());
-  // The plot (white, the curve in the first slot's colour), not the list.
-  EXPECT_GT(count_colour(workspace, w, 0, 0, w - 1, 300, 15), w * 200);
-  EXPECT_GT(count_colour(workspace, w, 0, 0, w - 1, 300, 9), 300);
+  // The plot with the last entry, not the list.
+  const Screen workspace = load_screen(run, "nist_workspace.png");
+  EXPECT_TRUE(workspace_e2e::frame_drawn(workspace));
+  EXPECT_GT(count_colour(workspace, 2, 2, 637, 317, 9), 0);
 }
 
 }  // namespace

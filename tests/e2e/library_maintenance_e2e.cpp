@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/workspace_support.h"
 
 namespace {
 
@@ -92,18 +92,11 @@ TEST(LibraryMaintenanceDemo, EditDeleteSortExtractAndLoadBack) {
     int w = 0, h = 0;
     EXPECT_FALSE(read_png_indices(run.out_dir + "/" + png, w, h).empty()) << png;
   }
-  // The workspace with the extracted spectrum: its curve in slot 0's colour
-  // over the white plot.
-  int w = 0, h = 0;
-  std::vector<uint8_t> loaded = read_png_indices(run.out_dir + "/loaded.png", w, h);
-  ASSERT_FALSE(loaded.empty());
-  int curve = 0;
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t c = loaded[static_cast<size_t>(y) * w + x];
-      curve += c == 9 || c == 1;
-    }
-  EXPECT_GT(curve, 500);
+  // The workspace with the extracted spectrum: the plot's frame, and the
+  // file's title and name on slot 0's legend line in its colour.
+  const workspace_e2e::Screen loaded = workspace_e2e::load_screen(run, "loaded.png");
+  EXPECT_TRUE(workspace_e2e::frame_drawn(loaded));
+  EXPECT_TRUE(workspace_e2e::shows_text(loaded, 4, 329, "METHANOIC ACID, ATR, DIAMOND  EXTRACT.DX", 9, 7));
 }
 
 // A full drive while the first opening builds the index: the write that
