@@ -75,7 +75,7 @@ struct ChildInput {
     if (word == KEY_CTRL_Z && line.empty()) {
       finish();
     } else if (word == KEY_F1 && line.empty()) {
-      line = "?";
+      line.assign(1, '?');   // (a one-character assign keeps GCC 12 free of a false -Wrestrict)
       teletype_write("?\n", 2);
       send_line();
     } else if (c == '\r') {
@@ -109,13 +109,9 @@ int console_run_child(int to_child_fd, int from_child_fd, int pid) {
   bool output_open = true;
   bool exited = false;
   int status = 0;
-  for (;;) {
-    if (!exited) {
-      const int r = waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) exited = true;
-    }
-    // The child's output, as much as there is.
-    bool drained = false;
+  // Reads what the child has written so far onto the teletype; true when
+  // the pipe is empty for now (as opposed to closed).
+  auto drain_output = [&]() {
     while (output_open) {
       char buf[4096];
       const ssize_t n = read(from_child_fd, buf, sizeof buf);
@@ -125,10 +121,18 @@ int console_run_child(int to_child_fd, int from_child_fd, int pid) {
         output_open = false;
       } else if (errno != EINTR) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) output_open = false;
-        drained = true;
-        break;
+        return true;
       }
     }
+    return false;
+  };
+  for (;;) {
+    if (!exited) {
+      const int r = waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) exited = true;
+    }
+    // The child's output, as much as there is.
+    const bool drained = drain_output();
     // After the end, output still open means something the child started
     // holds it; what the child wrote has been read.
     if (exited && (!output_open || drained)) break;
@@ -137,6 +141,9 @@ int console_run_child(int to_child_fd, int from_child_fd, int pid) {
     if (input.open) {
       if (script_engaged()) {
         if (child_reads_input(pid)) {
+          // The child wrote its prompt before it began to read: show the
+          // prompt before the answer typed to it.
+          drain_output();
           if (script_front_is_key()) input.key(script_take_key());
           else if (script_pending_count() == 0) input.finish();
           else script_step(Poll::KEY_READ, Idle::KEYS_ONLY);

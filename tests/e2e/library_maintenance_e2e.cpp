@@ -70,7 +70,9 @@ TEST(LibraryMaintenanceDemo, EditDeleteSortExtractAndLoadBack) {
   bool found_edited = false;
   for (size_t i = 0; i < entries; ++i) {
     EXPECT_NE(entry_name(index, i), "DM0003");
-    if (i > 0) EXPECT_LE(entry_key(index, i - 1), entry_key(index, i)) << i;  // sorted
+    if (i > 0) {
+      EXPECT_LE(entry_key(index, i - 1), entry_key(index, i)) << i;  // sorted
+    }
     if (entry_name(index, i) != "DM0002") continue;
     found_edited = true;
     EXPECT_EQ(entry_key(index, i), "MY EDITED COMMENT");

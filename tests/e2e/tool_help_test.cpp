@@ -69,9 +69,10 @@ TEST(ToolHelp, FOneShowsTheToolsOwnHelpAndLeavesTheToolAsItWas) {
   }
   for (size_t i = 0; i < helps.size(); ++i)
     for (size_t j = i + 1; j < helps.size(); ++j)
-      if (std::string(helps[i].first->help) != helps[j].first->help)
+      if (std::string(helps[i].first->help) != helps[j].first->help) {
         EXPECT_FALSE(helps[i].second.same_rows(helps[j].second, 30, 370))
             << helps[i].first->name << " and " << helps[j].first->name << " show the same help";
+      }
 }
 
 }  // namespace

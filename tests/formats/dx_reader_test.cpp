@@ -505,7 +505,9 @@ TEST_F(DxReader, RepeatsBeyondTheHeaderAreBounded) {
     SCOPED_TRACE(c.what);
     write_file("BOMB.DX", c.file.bytes());
     ASSERT_EQ(read_dx_file(c.high, c.low, 0, "BOMB.DX", slot()), c.result);
-    if (c.result == 0) EXPECT_EQ(samples(), c.expected);
+    if (c.result == 0) {
+      EXPECT_EQ(samples(), c.expected);
+    }
   }
 }
 

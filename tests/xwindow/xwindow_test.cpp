@@ -75,7 +75,9 @@ class XWindow : public ::testing::Test {
                          << w.x << "," << w.y << " " << w.w << "x" << w.h << ", screenshot " << shots() << "/x_"
                          << label << ".png";
     // The pointer is drawn only while the program waits for input.
-    if (with_pointer) EXPECT_GT(under, 0) << label << ": no pointer drawn at " << pointer_x << "," << pointer_y;
+    if (with_pointer) {
+      EXPECT_GT(under, 0) << label << ": no pointer drawn at " << pointer_x << "," << pointer_y;
+    }
   }
 
   // The picture's place in a window: the largest 4:3 area, centred.
