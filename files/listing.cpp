@@ -16,7 +16,7 @@ constexpr int MIN_BLOCK_ENTRIES = 27;  // every drive and one directory entry
 // calls that follow it can replace it. The list screen then waits for a key.
 void report_home_not_writable(const char* path, int error) {
   char message[129];
-  std::snprintf(message, sizeof message, "Cannot write %s: %s", path, dos_error_text(error));
+  std::snprintf(message, sizeof message, "Cannot write %s: %s. Press a key", path, dos_error_text(error));
   show_status(BLUE, LIGHTRED, message);
 }
 
