@@ -13,10 +13,15 @@ namespace {
 constexpr int PAGE_ENTRIES = 84;
 constexpr int TEXT_SIZE = 22;
 
-IndexEntry page_buffer[PAGE_ENTRIES];
-char page_names[PAGE_ENTRIES][TEXT_SIZE];
-char page_descriptions[PAGE_ENTRIES][TEXT_SIZE];
-int32_t page_positions[PAGE_ENTRIES];
+// The page of the index shown now: its records as read, and each one's
+// name, description and position in the library as the columns show them.
+struct ListPage {
+  IndexEntry entries[PAGE_ENTRIES];
+  char names[PAGE_ENTRIES][TEXT_SIZE];
+  char descriptions[PAGE_ENTRIES][TEXT_SIZE];
+  int32_t positions[PAGE_ENTRIES];
+};
+ListPage shown_page;
 
 void copy_text(char* out, const char* text, int max_length) {
   int n = 0;
@@ -236,11 +241,11 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
   int page = first_highlight / capacity;
   int position = first_highlight % capacity;
   while (ending_key == 0 || ending_key == KEY_PGUP || ending_key == KEY_PGDN) {
-    std::memset(page_buffer, 0, sizeof page_buffer);
+    std::memset(shown_page.entries, 0, sizeof shown_page.entries);
     int first = page * capacity;
     int shown = (page + 1) * capacity > count ? count - first : capacity;
     dos_seek(handle, static_cast<int32_t>(first) * INDEX_ENTRY_SIZE, DOS_SEEK_SET);
-    int got = dos_read(handle, page_buffer, static_cast<unsigned>(shown) * INDEX_ENTRY_SIZE);
+    int got = dos_read(handle, shown_page.entries, static_cast<unsigned>(shown) * INDEX_ENTRY_SIZE);
     // An index shorter than its count: only the entries that are there.
     if (got < shown * INDEX_ENTRY_SIZE) shown = got > 0 ? got / INDEX_ENTRY_SIZE : 0;
     if (shown == 0) {
@@ -250,16 +255,16 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
       return result;
     }
     for (int i = 0; i < shown; ++i) {
-      const uint8_t* raw = reinterpret_cast<const uint8_t*>(&page_buffer[i]);
-      copy_text(page_names[i], reinterpret_cast<const char*>(raw + 1), 18);
-      copy_text(page_descriptions[i], reinterpret_cast<const char*>(raw + 20), 21);
-      std::memcpy(&page_positions[i], raw + 14, 4);
+      const uint8_t* raw = reinterpret_cast<const uint8_t*>(&shown_page.entries[i]);
+      copy_text(shown_page.names[i], reinterpret_cast<const char*>(raw + 1), 18);
+      copy_text(shown_page.descriptions[i], reinterpret_cast<const char*>(raw + 20), 21);
+      std::memcpy(&shown_page.positions[i], raw + 14, 4);
     }
     if (mode == 0)
-      position = pick_from_list(source, shown, page_names, page_descriptions, page_positions, mode,
+      position = pick_from_list(source, shown, shown_page.names, shown_page.descriptions, shown_page.positions, mode,
                                 ending_key, bar, position);
     else
-      position = pick_from_list(source, shown, page_descriptions, page_names, page_positions, mode,
+      position = pick_from_list(source, shown, shown_page.descriptions, shown_page.names, shown_page.positions, mode,
                                 ending_key, bar, position);
     // A new page starts on its first entry.
     if (ending_key == KEY_PGUP || ending_key == KEY_PGDN) position = 0;
@@ -267,10 +272,10 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
     if (ending_key == KEY_PGDN && (page + 1) * capacity < count) ++page;
   }
   if (mode == 2) {
-    entry_position = page_positions[position];
+    entry_position = shown_page.positions[position];
     index_position = (static_cast<int32_t>(page) * capacity + position) * INDEX_ENTRY_SIZE + 19;
   }
-  std::strcpy(result, page_names[position]);
+  std::strcpy(result, shown_page.names[position]);
   dos_close(handle);
   return result;
 }

@@ -21,10 +21,14 @@ namespace {
 // The listing files of the two lists
 // ---------------------------------------------------------------------------
 
-// F9 "Show names" switches a list between name order (the default) and
-// comment order, in which each entry is described by what it holds.
-bool by_comment = false;
-int listed_libraries = 0;
+// What the two lists show: F9 "Show names" switches a list between name
+// order (the default) and comment order, in which each entry is described
+// by what it holds; and how many libraries the library list holds.
+struct SearchLists {
+  bool by_comment = false;
+  int listed_libraries = 0;
+};
+SearchLists lists;
 
 constexpr const char* EVERY_LIBRARY = "*.DLB";
 
@@ -65,7 +69,7 @@ int write_listing(const std::vector<IndexEntry>& entries) {
 void sort_entries(std::vector<IndexEntry>& entries, size_t first) {
   std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
                    [](const IndexEntry& a, const IndexEntry& b) {
-                     const int c = by_comment ? std::strncmp(a.comment_key, b.comment_key, 21) : 0;
+                     const int c = lists.by_comment ? std::strncmp(a.comment_key, b.comment_key, 21) : 0;
                      return c != 0 ? c < 0 : std::strncmp(a.name, b.name, 13) < 0;
                    });
 }
@@ -94,11 +98,11 @@ int library_choice_listing(char* source) {
   if (dos_find_first(EVERY_LIBRARY, 0, &found) == 0) {
     do {
       char description[24] = "* LIBRARY *";
-      if (by_comment) first_comment(found.name, description);
+      if (lists.by_comment) first_comment(found.name, description);
       entries.push_back(make_entry(5, found.name, description));
     } while (dos_find_next(&found) == 0);
   }
-  listed_libraries = static_cast<int>(entries.size());
+  lists.listed_libraries = static_cast<int>(entries.size());
   if (entries.empty()) return write_listing(entries);
   sort_entries(entries, 0);
   // Enter on the first entry searches every library of the directory.
@@ -109,7 +113,7 @@ int library_choice_listing(char* source) {
 // Returns the pattern to search ("*.DLB" or one library's name) in choice,
 // or false when the user went back.
 bool choose_libraries(char* choice) {
-  by_comment = false;
+  lists.by_comment = false;
   for (;;) {
     char source[8];
     std::strcpy(source, EVERY_LIBRARY);
@@ -117,13 +121,13 @@ bool choose_libraries(char* choice) {
     KeyCode key = 0;
     show_index_list(library_choice_listing, choice, entry_position, index_position, key, source,
                     2, BAR_SEARCH_LIBRARY);
-    if (listed_libraries == 0) {
+    if (lists.listed_libraries == 0) {
       show_status(BLUE, LIGHTRED, "Libraries search canceled.");
       pause_seconds(1);
       return false;
     }
     if (key == KEY_F9) {
-      by_comment = !by_comment;
+      lists.by_comment = !lists.by_comment;
       continue;
     }
     if (key == KEY_ENTER) return true;
@@ -171,7 +175,7 @@ int directory_listing(char* source) {
       const bool parent = std::strcmp(found.name, "..") == 0;
       char description[24];
       std::strcpy(description, parent ? "<PARENT DIRECTORY>" : "<SUBDIRECTORY>");
-      if (by_comment && !parent) describe_directory(found.name, description);
+      if (lists.by_comment && !parent) describe_directory(found.name, description);
       entries.push_back(make_entry(4, found.name, description));
     } while (dos_find_next(&found) == 0);
   }
@@ -179,7 +183,7 @@ int directory_listing(char* source) {
   // directories holding the most spectra come first.
   const size_t first = entries.size() > 1 && std::strcmp(entries[1].name, "..") == 0 ? 2 : 1;
   sort_entries(entries, first);
-  if (by_comment) std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(first),
+  if (lists.by_comment) std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(first),
                                    entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
                                      return std::strncmp(a.comment_key, b.comment_key, 21) > 0;
                                    });
@@ -191,7 +195,7 @@ int directory_listing(char* source) {
 void browse_search_directory() {
   char start[PATH_SIZE];
   const bool have_start = dos_get_cwd(start, sizeof start) == 0;
-  by_comment = false;
+  lists.by_comment = false;
   for (;;) {
     char source[8] = "*.*";
     char name[PATH_SIZE] = {};
@@ -205,7 +209,7 @@ void browse_search_directory() {
       return;
     }
     if (key == KEY_F9) {
-      by_comment = !by_comment;
+      lists.by_comment = !lists.by_comment;
       continue;
     }
     // Enter on a directory or ".." goes there; the current-directory entry

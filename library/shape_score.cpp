@@ -46,8 +46,11 @@ PreparedReference ref;
 
 // Work buffers of the one candidate being scored; nothing is allocated
 // per candidate.
-float candidate_a[MAX_SAMPLES];
-float candidate_grid[GRID_SIZE];   // column t at index t + LAG_LIMIT
+struct CandidateWork {
+  float a[MAX_SAMPLES];      // its samples' absorbance
+  float grid[GRID_SIZE];     // on the reference's columns: column t at index t + LAG_LIMIT
+};
+CandidateWork candidate_work;
 
 // Absorbance of a transmittance sample: the 0..255 scale read as
 // transmittance (s + 1) / 256, so the darkest sample stays finite.
@@ -102,7 +105,7 @@ double correlation_at(int first, int last, int lag) {
   if (sw < MIN_COMMON) return 0.0;
   const double sx = ref.prefix_x[last + 1] - ref.prefix_x[first];
   const double sxx = ref.prefix_xx[last + 1] - ref.prefix_xx[first];
-  const float* y_row = candidate_grid + LAG_LIMIT + lag;
+  const float* y_row = candidate_work.grid + LAG_LIMIT + lag;
   constexpr int LANES = 8;
   float sy[LANES] = {}, syy[LANES] = {}, sxy[LANES] = {};
   int i = first;
@@ -184,7 +187,7 @@ float shape_score(int candidate) {
   const int first = std::max(-lags, static_cast<int>(std::max(lowest, -1.0 - lags)));
   const int last = std::min(nr - 1 + lags, static_cast<int>(std::min(highest, 1.0 * nr + lags)));
   const float mean = static_cast<float>(ref.mean);
-  float* grid = candidate_grid + LAG_LIMIT;
+  float* grid = candidate_work.grid + LAG_LIMIT;
   const long offset = std::lround(p0);
   if (q == 1.0 && p0 == static_cast<double>(offset)) {
     // The same columns (the usual case in a library of one kind): each
@@ -196,14 +199,14 @@ float shape_score(int candidate) {
       for (int t = first; t <= last; ++t) grid[t] = static_cast<int16_t>(samples[t]) - mean;
     }
   } else {
-    to_absorbance(c, candidate_a);
+    to_absorbance(c, candidate_work.a);
     for (int t = first; t <= last; ++t) {
       const double p = p0 + t * q;
       int j = static_cast<int>(p);
       if (j > nc - 2) j = nc - 2;
       if (j < 0) j = 0;
       const float f = static_cast<float>(p - j);
-      grid[t] = candidate_a[j] + (candidate_a[j + 1] - candidate_a[j]) * f - mean;
+      grid[t] = candidate_work.a[j] + (candidate_work.a[j + 1] - candidate_work.a[j]) * f - mean;
     }
   }
 

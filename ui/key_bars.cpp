@@ -59,14 +59,14 @@ const KeyBar BAR_LIBRARY = {
 char high_margin_prompt[30] = "High margin for peak         ";
 char low_margin_prompt[30] = "Low margin for peak          ";
 
-KeyBar BAR_HIGH_MARGIN = {
+const KeyBar BAR_HIGH_MARGIN = {
     3, 2,
     {{"Enter", "ESC", "F10", E, E, E, E, E, E, E, E, E},
      {high_margin_prompt, "Default", "Done", E, E, E, E, E, E, E, E, E},
      {E, E, E, E, E, E, E, E, E, E, E, E}},
     {KEY_ENTER, KEY_ESC, KEY_F10, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
-KeyBar BAR_LOW_MARGIN = {
+const KeyBar BAR_LOW_MARGIN = {
     3, 2,
     {{"Enter", "ESC", "F10", E, E, E, E, E, E, E, E, E},
      {low_margin_prompt, "Default", "Done", E, E, E, E, E, E, E, E, E},

@@ -122,8 +122,8 @@ extern const KeyBar BAR_WORKSPACE_2;
 extern const KeyBar BAR_WORKSPACE_3;
 extern const KeyBar BAR_BROWSER;
 extern const KeyBar BAR_LIBRARY;
-extern KeyBar BAR_HIGH_MARGIN;   // its Enter caption is the buffer below
-extern KeyBar BAR_LOW_MARGIN;
+extern const KeyBar BAR_HIGH_MARGIN;   // its Enter caption is the buffer below
+extern const KeyBar BAR_LOW_MARGIN;
 extern char high_margin_prompt[30];
 extern char low_margin_prompt[30];
 extern const KeyBar BAR_CONVERT;
