@@ -67,10 +67,11 @@ double read_value(const char*& p, const char* end, bool negative, int first_digi
   {
     const char* q = p;
     uint64_t whole = first_digit > 0 ? static_cast<uint64_t>(first_digit) : 0;
-    int digits = first_digit >= 0 ? 1 : 0;
-    for (; q < end && is_digit(*q) && digits < 15; ++q, ++digits) whole = whole * 10 + static_cast<unsigned>(*q - '0');
+    const int given = first_digit >= 0 ? 1 : 0;
+    const char* limit = end - q > 15 - given ? q + (15 - given) : end;
+    for (unsigned digit; q < limit && (digit = static_cast<unsigned char>(*q) - '0') <= 9; ++q) whole = whole * 10 + digit;
     const bool more = q < end && (is_digit(*q) || *q == '.' || (allow_exponent && (*q == 'E' || *q == 'e')));
-    if (digits > 0 && !more) {
+    if (given + (q - p) > 0 && !more) {
       p = q;
       has_digits = true;
       const double v = static_cast<double>(whole);
