@@ -31,25 +31,27 @@ struct RowMasks {
 const RowMasks ROW_MASKS;
 
 void glyph_by_pixels(const uint8_t* glyph, int left, int top, const ClipRect& clip, uint8_t colour) {
+  // The cell's columns inside the clip, as glyph row bits.
+  unsigned inside = 0;
+  for (int col = 0; col < CELL; ++col)
+    if (left + col >= clip.left && left + col <= clip.right) inside |= 0x80u >> col;
   for (int row = 0; row < CELL; ++row) {
     const int py = top + row;
-    if (py < clip.top || py > clip.bottom || glyph[row] == 0) continue;
-    for (int col = 0; col < CELL; ++col) {
-      const int px = left + col;
-      if (px < clip.left || px > clip.right) continue;
-      if (glyph[row] & (0x80 >> col)) frame[py * SCREEN_WIDTH + px] = colour;
-    }
+    const unsigned bits = glyph[row] & inside;
+    if (py < clip.top || py > clip.bottom || bits == 0) continue;
+    for (int col = 0; col < CELL; ++col)
+      if (bits & (0x80u >> col)) frame[py * SCREEN_WIDTH + left + col] = colour;
   }
 }
 
-// The cell's columns are all inside the clip, so the store stays in its row.
+// The cell's columns are all inside the clip, so the store stays in its row;
+// a row without ink is stored back as it was.
 void glyph_by_rows(const uint8_t* glyph, int left, int top, const ClipRect& clip, uint8_t colour) {
   const uint64_t ink = 0x0101010101010101ull * colour;
   const int first = std::max(0, clip.top - top), last = std::min(CELL - 1, clip.bottom - top);
-  for (int row = first; row <= last; ++row) {
+  uint8_t* at = frame + (top + first) * SCREEN_WIDTH + left;
+  for (int row = first; row <= last; ++row, at += SCREEN_WIDTH) {
     const uint64_t mask = ROW_MASKS.of[glyph[row]];
-    if (mask == 0) continue;
-    uint8_t* at = frame + (top + row) * SCREEN_WIDTH + left;
     uint64_t pixels;
     std::memcpy(&pixels, at, sizeof pixels);
     pixels = (pixels & ~mask) | (ink & mask);
