@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/workspace_support.h"
 
 namespace {
 
@@ -108,17 +108,21 @@ TEST(FileCommandsE2e, EveryCommandShowsInTheListingThatFollows) {
   // place; after the delete the first entry; after the new directory C:,
   // SPECTRA2; after the conversions ... A.SP, PE1800.SP, then BACK.DX
   // before PE1800.DX.
-  struct Screen {
+  // The highlighted name is written in red in the name column, 10 pixels a row.
+  struct Listing {
     const char* png;
     int row;
-  } screens[] = {{"copied.png", 2}, {"renamed.png", 2}, {"deleted.png", 0},
-                 {"directory.png", 1}, {"to_sp.png", 3},   {"to_dx.png", 4}};
-  for (const Screen& s : screens) {
+    const char* name;
+  } screens[] = {{"copied.png", 2, "COPY.SP"},    {"renamed.png", 2, "RENAMED.SP"},
+                 {"deleted.png", 0, "C:"},        {"directory.png", 1, "SPECTRA2"},
+                 {"to_sp.png", 3, "PE1800.SP"},   {"to_dx.png", 4, "BACK.DX"}};
+  for (const Listing& s : screens) {
     SCOPED_TRACE(s.png);
-    int w = 0, h = 0;
-    std::vector<uint8_t> pixels = read_png_indices(run.out_dir + "/" + s.png, w, h);
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_GT(highlight_pixels(pixels, w, s.row), 20);
+    const workspace_e2e::Screen shown = workspace_e2e::load_screen(run, s.png);
+    ASSERT_EQ(shown.width, 640);
+    const std::vector<uint8_t>& pixels = shown.px;
+    const int w = shown.width;
+    EXPECT_TRUE(workspace_e2e::shows_text(shown, 195, 10 * (s.row + 1), s.name, 4, 7));
     for (int row = 0; row < 6; ++row)
       if (row != s.row) {
         EXPECT_EQ(highlight_pixels(pixels, w, row), 0) << "row " << row;
