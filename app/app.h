@@ -18,9 +18,16 @@ extern const char* const CRITICAL_ERROR_TEXTS[16];
 
 // The whole start-up sequence; does not return.
 [[noreturn]] void run_program_start();
+// Reads TELVAN.CNF of the home folder into the range and the tolerance: 0,
+// or -1 when there was none (an empty one is then left for the editor).
 int read_configuration();
+// Runs the configuration editor (TVSETUP.EXE) and reads its file again.
 void edit_configuration();
+// The sum of the title screen's bytes as text mode reads them; 0 when it
+// cannot be opened.
 uint32_t title_checksum(const char* path);
+// Answers the platform's critical errors (printer, drive) on the status
+// line, or on the text screen while graphics is closed.
 void critical_error_handler(int error_code, int device_word);
 
 // ---------------------------------------------------------------------------
@@ -49,7 +56,11 @@ constexpr int BAND_COLOUR = 14;
 constexpr int OVERVIEW_WIDTH = 200;
 constexpr int OVERVIEW_BOTTOM = 118;
 
+// A mouse drag over the plot: the band chosen becomes the displayed range
+// and every slot is reloaded; 1 then, 0 for a click (no band: the values
+// under the pointer are shown).
 int apply_range_selection();
+// Follows the drag with the band; x1 and x2 get its two columns.
 void select_range(int& x1, int& x2);
 void draw_selection_band(int x0, int y0, int x1, int y1);
 void draw_range_overview(float prev_high, float prev_low, float chosen_high, float chosen_low,

@@ -40,11 +40,15 @@ extern AxisMap axis_map;
 
 void draw_plot_frame();
 void draw_spectra(int first, int end, int mode, int write_mode);
+// The tick count, at most MAX_TICKS; values (MAX_TICKS floats) get the
+// ticks, descending, and labels (MAX_TICKS texts of 7 bytes) their "%5.0f".
 int compute_ticks(float range_high, float range_low, float* values, char (*labels)[7]);
 // The axis mapping of draw_spectra alone, for the current plot_area, range
 // and x_shift (draw_spectra calls it first).
 void compute_axis_map();
+// The screen column of wavenumber w under the current axis_map.
 int16_t wavenumber_to_pixel(float w);
+// The wavenumber at screen column x under the current axis_map.
 float pixel_to_wavenumber(int x);
 void draw_xor_line(int x1, int y1, int x2, int y2, int colour);
 void clear_legend_line(int slot);
@@ -60,15 +64,23 @@ constexpr int ALL_PEAKS_SIZE = MAX_SLOTS * PEAK_LIMIT;
 extern int16_t all_peaks_slot[ALL_PEAKS_SIZE];
 extern int16_t all_peaks_wavenumber[ALL_PEAKS_SIZE];
 
-// help: the help screen F1 shows (a file of the home folder); the cursor
-// goes on where it was when the help closes.
+// Moves the vertical cursor with the arrows, Home, End and clicks, showing
+// the values under it; returns the first other key. help: the help screen
+// F1 shows (a file of the home folder); the cursor goes on where it was
+// when the help closes. cursor_x gets the cursor's last column.
 KeyCode run_cursor(int16_t& cursor_x, const KeyBar& key_bar, const char* help = "cursor.hlp");
 // Shows a help screen of the home folder over the plot, as the workspace's
 // own help is shown; the screen under it comes back when it closes.
 void show_tool_help(const char* name);
 void show_cursor_values(float wavenumber, int colour);
+// Picks the peaks of slots first..last (levels: MAX_SLOTS entries, by slot)
+// into each slot's peak table and the merged list all_peaks_*; returns the
+// merged list's entry count (at most ALL_PEAKS_SIZE).
 int find_peaks(int first, int last, const uint16_t* levels);
 void sort_peaks();
+// Moves the peak cursor over count peaks (wavenumbers and slots: count
+// entries each; slot -1 for the merged list); returns the first key that
+// is no cursor key.
 KeyCode step_through_peaks(const int16_t* wavenumbers, int count, const int16_t* slots, int slot,
                            const KeyBar& key_bar);
 
@@ -76,8 +88,14 @@ KeyCode step_through_peaks(const int16_t* wavenumbers, int count, const int16_t*
 // Spectrum arithmetic
 // ---------------------------------------------------------------------------
 
+// Adds (sign 1) or subtracts (-1) the open spectra as drawn into a new slot
+// n_open; returns the new n_open, or n_open unchanged when no slot is free
+// or the spectra share no part of the range.
 int combine_spectra(int active, int sign);
 void common_range(int slot);
+// Scales a sum or difference's samples again for the range, converted to
+// the current ordinate mode when its name ("T.CAL", "A.CAL") says it was
+// made in the other; returns 0.
 int16_t rescale_computed(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                          SpectrumSlot& slot);
 
@@ -114,5 +132,7 @@ void show_active_only();
 constexpr float MIN_MARGIN_WIDTH = 10.0f;
 
 // The user marks up to nine wavenumber intervals with the vertical cursor;
-// high and low receive MAX_INTERVALS limits. Returns the interval count.
+// high and low (MAX_INTERVALS floats each) receive the limits, ended by
+// -1.0 in both. Returns the interval count, 0..9 (0: the list holds the
+// whole displayed range).
 int peak_margin_dialog(float* high, float* low);

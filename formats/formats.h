@@ -15,8 +15,14 @@
 // PE SP files
 // ---------------------------------------------------------------------------
 
+// Loads the file's part inside range_high..range_low into slot: 0, or -1
+// when it is no PE SP file or cannot be read (the caller then treats the
+// slot as not loaded).
 int16_t read_sp_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot);
+// The byte offset of line 9 (the title line), or -1 when it is no PE SP
+// file; text (81 bytes) gets the title, at most 22 characters upper-cased,
+// or "Not a spectra".
 int32_t check_sp_file(const char* path, char* text);
 
 // What the writer puts into a PE SP file of the layout the reader expects
@@ -68,15 +74,20 @@ struct SpectrumData {
 // Reads an SP, DX, JDX or JCM file by its extension: 0, or -1 with
 // data.error saying why (nothing goes to the status line).
 int read_spectrum_data(const char* path, SpectrumData& data);
-// Abscissa (cm-1) of ordinate i: evenly from first_x to last_x.
+// The abscissa (cm-1) of ordinate i: evenly from first_x to last_x.
 double spectrum_abscissa(const SpectrumData& data, size_t i);
 
 // ---------------------------------------------------------------------------
 // JCAMP-DX files
 // ---------------------------------------------------------------------------
 
+// Loads the file's part inside range_high..range_low into slot: 0, or -1
+// when it is no JCAMP-DX infrared spectrum or cannot be read.
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot);
+// The byte offset of line 2 (just after the title line), or -1 when it is
+// no JCAMP-DX spectrum; text (81 bytes) gets the value of line 1, or "Not a
+// spectra" (an open failure leaves it as it was).
 int32_t check_dx_file(const char* path, char* text);
 // True for a JCAMP-DX file of another method (NMR, mass, UV/VIS spectra, or
 // abscissae in Hz, ppm, nanometres, m/z): the reader refuses it with a
@@ -111,16 +122,27 @@ int write_dx_file(const char* path, const DxFileContents& contents);
 // Dispatch, type check and title editing
 // ---------------------------------------------------------------------------
 
+// read_sp_file or read_dx_file by the extension: their result, or 0 (and
+// nothing loaded) for any other extension.
 int16_t load_spectrum_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                            SpectrumSlot& slot);
 // load_spectrum_file on a handle the caller opened on the file path names
 // (the file search opens what its directory search found): the file is
 // opened once for its type check and its reading. The handle stays open.
+// Results as load_spectrum_file.
 int16_t load_spectrum_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                              int handle, SpectrumSlot& slot);
+// check_sp_file or check_dx_file by the extension (text: 81 bytes): their
+// result, or -1 for any other extension.
 int32_t check_spectrum_file(const char* path, char* text);
+// edit_sp_title or edit_dx_title by the extension: their result, or 0 for
+// any other extension (nothing changed).
 int16_t edit_title(const char* path, const char* new_title);
+// Rewrites line 9 with new_title, the rest of the file kept byte for byte:
+// 0, or -1 when it is no PE SP file ("Can only edit data files"), the
+// title is "ESC", or the file could not be replaced (it is then unchanged).
 int16_t edit_sp_title(const char* path, const char* new_title);
+// Rewrites line 1 as "##TITLE= new_title": results as edit_sp_title.
 int16_t edit_dx_title(const char* path, const char* new_title);
 
 // ---------------------------------------------------------------------------
@@ -149,7 +171,7 @@ struct OrdinateScale {
 int16_t read_spectrum_ordinates(const char* path, OrdinateSink& sink, OrdinateScale& scale);
 
 // The text of the last message this folder put on the status line since
-// formats_clear_message ("" when none): command-line tools have no status
-// line and print it instead.
+// formats_clear_message ("" when none; at most 129 characters): command-
+// line tools have no status line and print it instead.
 const char* formats_last_message();
 void formats_clear_message();

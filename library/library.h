@@ -40,6 +40,10 @@ static_assert(sizeof(IndexStamp) == 4);
 // Library files and the library reader
 // ---------------------------------------------------------------------------
 
+// single 1: loads the record at position into slot; 0 loaded, -1 not. single
+// 0: scores every record of the library as a search candidate in slot
+// n_open; 0 done, 2 when a key stopped it. Both: -1 when no slot is free or
+// the library cannot be read.
 int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int32_t position,
                      int single);
 // The number of entries of a current index (rebuilt when needed); 0 when
@@ -74,7 +78,8 @@ struct LibraryRecordData {
 // The live record at exactly the entry position: 0, or -1 when there is
 // none (nothing goes to the status line).
 int read_library_record_data(const char* library, int32_t entry_position, LibraryRecordData& out);
-// Writes the "DISP" header of a new library into an open, empty file.
+// Writes the "DISP" header of a new library into an open, empty file: 0, or
+// -1 on a failed write.
 int write_library_header(int handle);
 // Appends one record at the handle's current position. 0, or -1 on a failed write.
 int write_library_record(int handle, const LibraryRecordContents& record);
@@ -98,6 +103,11 @@ int sort_index_file(const char* source, int output_handle, int record_size, int 
 // number of entries (or -1 to ask for a retry with "*.*").
 using ListingRoutine = int (*)(char* source);
 
+// Pages through the entries the listing routine gives; returns result
+// (22 bytes), which gets the chosen entry's name, or "ESC" when there was
+// nothing to list. ending_key gets the key that ended it; in mode 2 (a
+// library) entry_position and index_position get the entry's. source: a
+// PATH_SIZE buffer the listing may rewrite ("*.*" on a retry).
 // first_highlight: the entry highlighted when the screen opens (its page is
 // shown first); beyond the last entry, the last one.
 char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_position,
@@ -106,13 +116,19 @@ char* show_index_list(ListingRoutine listing, char* result, int32_t& entry_posit
 // The next show_index_list highlights the entry of this name first when it
 // lists one (in place of its first_highlight); used once.
 void highlight_in_next_list(const char* name);
+// One page of count entries (texts and positions: count entries each):
+// returns the highlighted entry's number when a key ends the page, that key
+// in ending_key.
 int pick_from_list(const char* source, int count, char (*first_texts)[22],
                    char (*second_texts)[22], const int32_t* positions, int mode,
                    KeyCode& ending_key, const KeyBar& bar, int first_current = 0);
 void draw_list_item(char (*texts_a)[22], char (*texts_b)[22], int mode, int entry, int position);
+// Draws the thumbnail of the entry at position (loaded into slot) until
+// input comes; returns that input (a key or a mouse event).
 KeyCode preview_item(const char* source, int position, int first_slot, int slot, const char* name,
                      int32_t entry_position);
-// refresh_library_index adapted to the listing routine's signature.
+// refresh_library_index adapted to the listing routine's signature: the
+// entry count, 0 when there is none.
 int library_listing(char* source);
 
 // ---------------------------------------------------------------------------
@@ -171,9 +187,19 @@ extern MatchPlace match_list[MATCH_CAPACITY];
 // F7 of the workspace: the search menu and everything it drives. Returns
 // when the user leaves the search; the caller redraws.
 void run_search();
+// Scores every spectrum file of the current directory as a candidate: 0
+// done, 2 when a key stopped it, -1 when there was no file, else the
+// failed reader's result (the search is cancelled).
 int16_t search_files();
+// Scores the records of every library the pattern names: the last
+// library's read_library result, or -1 when the pattern names none.
 int16_t search_libraries(const char* pattern);
+// Scores the candidate in slot n_open over the intervals (high_ends and
+// low_ends: MAX_INTERVALS each) into scores (MAX_SLOTS), keeping it open
+// when it ranks among the best.
 void score_candidate(float* scores, const float* high_ends, const float* low_ends);
+// The peak score of candidate against reference inside high_end..low_end:
+// 0 when they have no peak in common there.
 float window_score(int reference, int candidate, float high_end, float low_end);
 // How the search ranks candidates: by the coincidence of their peaks with
 // the reference's (window_score, the ranking every search starts with) or by
@@ -190,6 +216,9 @@ void prepare_shape_reference(int reference, const float* high_ends, const float*
 // reference's columns and shifted by whole reference samples up to
 // peak_tolerance either way for the best fit.
 float shape_score(int candidate);
+// Orders slots 1..n_open-1 by falling score (scores: MAX_SLOTS), moving
+// their spectra with them; returns the first slot whose spectrum moved, or
+// 1 when none did.
 int rank_slots(float* scores);
 // Writes the match list to "%s\matches.lst" of the work folder. 0, or -1.
 int write_match_list();
@@ -204,7 +233,8 @@ void reset_search_results();
 // The peak level of a slot: 95 % of its sample span from the bottom in
 // transmittance mode, 5 % in absorbance mode.
 uint16_t peak_level_of(int slot);
-// Makes the reference's peak table current (peak level as for candidates).
+// Makes the reference's peak table current (peak level as for candidates);
+// returns its peak count.
 int find_reference_peaks();
 // The active spectrum becomes the reference in slot 0 (its source with it),
 // and the results of the last search are cleared.

@@ -51,8 +51,11 @@ struct PrintScale {
   double dB;
   double high;
 };
+// The scale of the range high..low over PRINT_ROWS rows.
 PrintScale print_scale(double high, double low);
+// The wavenumber of raster row `row` of the scale.
 double row_wavenumber(const PrintScale& scale, int row);
+// The wavenumber step of raster row `row`: dA up to row K, dB after it.
 double row_step(const PrintScale& scale, int row);
 
 // Writes the page of the open slots in the given style: the PCL header, the

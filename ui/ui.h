@@ -79,10 +79,12 @@ extern const uint16_t MOUSE_ARROW[32];
 constexpr int IDLE_SECONDS = 240;
 constexpr int DOUBLE_CLICK_WAIT_MS = 550;
 
+// Resets the mouse driver: 1 when a mouse is there, -1 when none.
 int mouse_reset();
 void mouse_show();
 void mouse_hide();
 void mouse_read(MouseState& state);
+// The presses of button since the last call, as the mouse driver counts.
 int mouse_presses(int button);
 void mouse_set_x_range(int min_x, int max_x);
 void mouse_set_y_range(int min_y, int max_y);
@@ -134,9 +136,12 @@ extern const KeyBar BAR_SEARCH_LIBRARY;
 extern const KeyBar BAR_SEARCH_DIRECTORY;
 extern const KeyBar* const BAR_WORKSPACE[3];
 
+// Draws keys first..end-1 of the bar on the bottom band; returns end.
 int draw_key_bar(int text_colour, int fill_colour, int first, int end, const KeyBar& bar);
 void draw_bar_key(int text_colour, int fill_colour, int i, int x0, int y0, int x1, int y1,
                   const KeyBar& bar);
+// The key code of the bar key at column x (flashed), KEY_ENTER for a bar
+// without keys.
 KeyCode key_bar_click(int flash_text, int flash_fill, int text_colour, int fill_colour, int x,
                       int y, const KeyBar& bar);
 void show_status(int text_colour, int fill_colour, const char* text);
@@ -147,19 +152,29 @@ void draw_list_divider(int after_colour, int line_colour);
 // Keyboard and mouse input
 // ---------------------------------------------------------------------------
 
+// Waits for a key or a click (the screen saver after IDLE_SECONDS): the
+// key's word, or MOUSE_CLICK, MOUSE_DOUBLE or MOUSE_RIGHT with state read.
 KeyCode poll_input(bool double_click_wait, MouseState& state);
+// poll_input with a click on the bar taken as its key, a right click as
+// Esc and a double click as Enter: a key code (MOUSE_CLICK elsewhere).
 KeyCode wait_key(bool double_click_wait, const KeyBar& bar);
 
 // ---------------------------------------------------------------------------
 // Prompts and line input
 // ---------------------------------------------------------------------------
 
-// capacity: the size of the answer buffer, terminator included; the editor
-// refuses (beeps at) characters that would not fit.
+// Asks on the status line; returns answer, the line typed or "ESC" (so
+// capacity is at least 4). capacity: the size of the answer buffer,
+// terminator included; the editor refuses (beeps at) characters that would
+// not fit.
 char* prompt_line(int text_colour, int fill_colour, const char* prompt, char* answer,
                   int capacity);
+// The line editor at the pen: returns answer (capacity bytes, at least 4),
+// the line typed or "ESC".
 char* read_line(char* answer, int capacity);
 void put_char(char ch);
+// Asks for a destination file name, default_extension added when it has
+// none; returns answer (capacity bytes), the name or "ESC".
 // folder: when given, the answer must be a plain name (no drive, no
 // backslash or slash, no ..) and is checked and created inside that folder;
 // a name that would leave it is refused and asked again.
@@ -180,14 +195,21 @@ struct TextWindow {
 };
 extern TextWindow text_window;
 
+// Shows a help or text file in the window until Esc; returns 0, the file
+// missing or not.
 int view_text_file(const char* path, const TextWindow& window);
 void clear_text_window(const TextWindow& window);
 void draw_text_lines(int first_line, int column, int line_count, const char* text,
                      const TextWindow& window);
+// The number of line feeds in the first length bytes of text.
 int count_lines(int length, const char* text);
+// Copies the line at position into line_buffer (90 bytes; a longer line is
+// cut), without carriage returns; returns the position after its line feed.
 int next_line(char* line_buffer, const char* text, int position);
 void erase_text_row(int y, const TextWindow& window);
 void print_text_file(int handle);
+// Reads up to and including the next line feed, at most max bytes (buffer:
+// max + 1); returns the count read, or -1 at the end of the file.
 int read_print_line(int handle, char* buffer, int max);
 
 // ---------------------------------------------------------------------------
@@ -196,13 +218,24 @@ int read_print_line(int handle, char* buffer, int max);
 
 constexpr int SAVER_BLOCK = 20;
 
+// The side of the largest square tile of the rectangle whose image fits in
+// the free heap beside a reserve; 0 when none fits.
 int tile_side(int x0, int y0, int x1, int y1);
+// Writes the rectangle to path in square tiles: the tile side used (for
+// restore_screen_rect), or 0 when it could not be written.
 int save_screen_rect(int x0, int y0, int x1, int y1, const char* path);
+// Puts a rectangle save_screen_rect wrote back in write mode `mode`: 0, or
+// -1 when side is 0 or the file cannot be read back whole.
 int restore_screen_rect(int x0, int y0, int x1, int y1, int side, const char* path, int mode);
 // Deletes a file save_screen_rect wrote once its screen is back. A saved
 // screen still in use when the program ends is deleted then.
 void discard_screen_save(const char* path);
 using SaverStep = int (*)(int& x, int& y);
+// Saves the screen and runs step until a key or the mouse moves, then puts
+// the screen back: step's last result, or -1 when the screen could not be
+// saved (nothing is done then).
 int run_screen_saver(SaverStep step);
+// Moves the screen saver's block one step from (x, y) (-1: a random start):
+// 0, or -1 when no block fits in memory.
 int saver_step(int& x, int& y);
 void saver_move(int& x, int& y, int a);

@@ -17,10 +17,12 @@ int copy_file(const char* source, const char* destination);
 // copy, then the source deleted); 0, or -1 after a status message, with the
 // destination as it was.
 int move_file(const char* source, const char* destination);
-// out = the folder part of path (drive and directories, as written) followed
-// by work_name: the place of a work file beside path.
+// out (size bytes, cut to it) = the folder part of path (drive and
+// directories, as written) followed by work_name: the place of a work file
+// beside path.
 void work_file_beside(const char* path, const char* work_name, char* out, int size);
-// Appends bytes start..end of source to destination; the last write's count.
+// Appends bytes start..end of source to destination: the last write's byte
+// count (0 for an empty range), or -1 after a status message.
 int copy_file_range(int source, int destination, int32_t start, int32_t end);
 // Asks, then deletes the entry's file or folder: 1 kept, 0 deleted, -1 failed.
 int delete_entry(DosFind& entry);
