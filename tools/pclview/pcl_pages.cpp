@@ -4,6 +4,7 @@
 // the logical page; a pixel of the picture is 4 of them.
 #include "tools/pclview/pcl_pages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -71,15 +72,27 @@ struct Printer {
   // Fills the pixels whose top left corners the box of units [x0, x1) x
   // [y0, y1) holds (at least one each way), so that dots of 1/150 inch map
   // to pixels one to one wherever the cursor stands.
+  // The pixel of a position in units; positions far off the page (a stream
+  // may move anywhere) are held a million pixels out, well inside int.
+  static int pixel_of(double units) {
+    const double p = std::floor(units / UNITS_PER_PIXEL);
+    if (!(p > -1e6)) return -1000000;
+    if (p > 1e6) return 1000000;
+    return static_cast<int>(p);
+  }
+
   void mark(double x0, double y0, double x1, double y1) {
     const double left = x0 + LEFT_OFFSET_PIXELS * UNITS_PER_PIXEL;
     const double right = x1 + LEFT_OFFSET_PIXELS * UNITS_PER_PIXEL;
-    const int px0 = static_cast<int>(std::floor(left / UNITS_PER_PIXEL));
-    const int py0 = static_cast<int>(std::floor(y0 / UNITS_PER_PIXEL));
-    int px1 = static_cast<int>(std::floor(right / UNITS_PER_PIXEL));
-    int py1 = static_cast<int>(std::floor(y1 / UNITS_PER_PIXEL));
+    int px0 = pixel_of(left);
+    int py0 = pixel_of(y0);
+    int px1 = pixel_of(right);
+    int py1 = pixel_of(y1);
     if (px1 <= px0) px1 = px0 + 1;
     if (py1 <= py0) py1 = py0 + 1;
+    // Only the part on the page is visited.
+    px0 = std::max(px0, 0), py0 = std::max(py0, 0);
+    px1 = std::min(px1, page.width), py1 = std::min(py1, page.height);
     for (int py = py0; py < py1; ++py)
       for (int px = px0; px < px1; ++px) page.set(px, py);
   }
@@ -179,8 +192,8 @@ struct Printer {
     end_raster();
     const uint8_t* rows = font_glyph_rows(c);
     const double cell_left = x + LEFT_OFFSET_PIXELS * UNITS_PER_PIXEL;
-    const int px0 = static_cast<int>(std::floor(cell_left / UNITS_PER_PIXEL));
-    const int baseline = static_cast<int>(std::floor(y / UNITS_PER_PIXEL));
+    const int px0 = pixel_of(cell_left);
+    const int baseline = pixel_of(y);
     const int width = CHAR_WIDTH / UNITS_PER_PIXEL;
     for (int r = 0; r < 8; ++r)
       for (int col = 0; col < width; ++col)
@@ -211,7 +224,11 @@ struct Printer {
 
   // Runs one parameterised command; returns how many data bytes follow it.
   long command(char p, char g, double value, bool relative, char t) {
-    const long n = static_cast<long>(value);
+    // A stream may give any number: far beyond any count is as good as it.
+    constexpr double LIMIT = 1e15;
+    const long n = !(value > -LIMIT) ? -static_cast<long>(LIMIT)
+                   : value > LIMIT   ? static_cast<long>(LIMIT)
+                                     : static_cast<long>(value);
     if (p == '*' && g == 'b') {
       if (t == 'W' || t == 'V') return n > 0 ? n : 0;
       if (t == 'M') compression = static_cast<int>(n);
