@@ -77,6 +77,10 @@ if [ ! -f "$seeds/pcl_view/page" ]; then
   printf '\033E\033*t150R\033*r1A\033*b0M\033*b4WABCD\033*b2M\033*b4W\003\377\001\000\033*rB\033&a100h200VHello\014\033E' \
     > "$seeds/pcl_view/page"
 fi
+# Numbers far beyond the page and any count (they once overflowed).
+[ -f "$seeds/pcl_view/far" ] ||
+  printf '\033*p99999999999999999999999X\033*p-9999999999999Y\033*r1A\033*b4WABCD\033&a9999999999HX\033*b99999999999999999999M' \
+    > "$seeds/pcl_view/far"
 
 status=0
 pids=()
