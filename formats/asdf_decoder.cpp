@@ -168,30 +168,46 @@ void OrdinateDecoder::take_duplicate(double count) {
   line_has_values_ = true;
 }
 
-bool OrdinateDecoder::next(double& ordinate) {
+// As many of the values a DUP still owes as the batch holds.
+void OrdinateDecoder::expand_repeats() {
+  while (repeats_left_ > 0 && out_len_ < BATCH) {
+    --repeats_left_;
+    if (last_was_dif_) last_ += last_difference_;
+    out_[out_len_++] = last_;
+  }
+}
+
+bool OrdinateDecoder::next_slow(double& ordinate) {
   for (;;) {
-    double value;
-    if (repeats_left_ > 0) {
-      --repeats_left_;
-      if (last_was_dif_) last_ += last_difference_;
-      value = last_;
-    } else if (has_pending_) {
-      has_pending_ = false;
-      value = pending_;
-    } else {
-      if (!advance()) return false;
-      continue;
-    }
-    if (produced_ >= limit_) {  // more ordinates than the header allows
+    if (out_pos_ < out_len_) {
+      // more ordinates than the header allows
       overflowed_ = true;
       ended_ = true;
       repeats_left_ = 0;
+      out_pos_ = out_len_ = 0;
       return false;
     }
-    ++produced_;
-    ordinate = value;
-    return true;
+    if (!fill()) return false;
+    if (produced_ < limit_) {
+      ++produced_;
+      ordinate = out_[out_pos_++];
+      return true;
+    }
   }
+}
+
+bool OrdinateDecoder::fill() {
+  out_pos_ = out_len_ = 0;
+  while (out_len_ == 0) {
+    if (repeats_left_ > 0) {
+      expand_repeats();
+    } else if (in_line_ && cur_ < line_end_) {
+      decode_tokens();
+    } else if (!start_line()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool OrdinateDecoder::start_line() {
@@ -203,53 +219,61 @@ bool OrdinateDecoder::start_line() {
     in_line_ = false;
   }
   if (ended_) return false;
-  if (!in_.read_whole_line(line_, LINE_LIMIT)) {
+  size_t size = 0;
+  if (!in_.read_line_view(cur_, size, spill_, LINE_LIMIT)) {
     ended_ = true;
     return false;
   }
-  if (line_.size() >= 2 && line_[0] == '#' && line_[1] == '#') {  // the end label or a next block
+  line_end_ = cur_ + size;
+  if (size >= 2 && cur_[0] == '#' && cur_[1] == '#') {  // the end label or a next block
     ended_ = true;
     return false;
   }
   in_line_ = true;
-  pos_ = 0;
   line_has_values_ = false;
   abscissa_pending_ = true;
   return true;
 }
 
-bool OrdinateDecoder::advance() {
-  if (!in_line_ || pos_ >= line_.size()) return start_line();
-  const char* const begin = line_.data();
-  const char* const end = begin + line_.size();
-  const char* p = begin + pos_;
-  const char c = *p;
-  if (is_digit(c) || c == '.' || c == '+' || c == '-') {
-    bool negative = c == '-';
-    if (c == '+' || c == '-') ++p;
-    bool has_digits = false;
-    double v = read_value(p, end, negative, -1, true, has_digits);
-    if (has_digits) take_absolute(v);  // else a lone sign or point
-  } else if (is_sqz(c) || is_dif(c) || is_dup(c)) {
-    ++p;
-    int sign = 1;
-    int digit = 0;
-    compressed_digit(c, sign, digit);
-    bool has_digits = false;
-    double v = read_value(p, end, sign < 0, digit, false, has_digits);
-    if (is_sqz(c)) take_absolute(v);
-    else if (is_dif(c)) take_difference(v);
-    else take_duplicate(v);
-  } else if (c == '?') {
-    take_absolute(std::numeric_limits<double>::quiet_NaN());
-    ++p;
-  } else if (c == '$' && p + 1 < end && p[1] == '$') {
-    p = end;  // a comment to the end of the line
-  } else {
-    ++p;
+// Tokens of the current line until it ends, the batch is full, or a DUP
+// owes more values than the batch still holds.
+void OrdinateDecoder::decode_tokens() {
+  const char* p = cur_;
+  const char* const end = line_end_;
+  while (p < end && out_len_ < BATCH) {
+    const char c = *p;
+    if (is_digit(c) || c == '.' || c == '+' || c == '-') {
+      bool negative = c == '-';
+      if (c == '+' || c == '-') ++p;
+      bool has_digits = false;
+      double v = read_value(p, end, negative, -1, true, has_digits);
+      if (has_digits) take_absolute(v);  // else a lone sign or point
+    } else if (is_sqz(c) || is_dif(c) || is_dup(c)) {
+      ++p;
+      int sign = 1;
+      int digit = 0;
+      compressed_digit(c, sign, digit);
+      bool has_digits = false;
+      double v = read_value(p, end, sign < 0, digit, false, has_digits);
+      if (is_sqz(c)) {
+        take_absolute(v);
+      } else if (is_dif(c)) {
+        take_difference(v);
+      } else {
+        take_duplicate(v);
+        expand_repeats();
+        if (repeats_left_ > 0) break;
+      }
+    } else if (c == '?') {
+      take_absolute(std::numeric_limits<double>::quiet_NaN());
+      ++p;
+    } else if (c == '$' && p + 1 < end && p[1] == '$') {
+      p = end;  // a comment to the end of the line
+    } else {
+      ++p;
+    }
   }
-  pos_ = static_cast<size_t>(p - begin);
-  return true;
+  cur_ = p;
 }
 
 }  // namespace formats_detail

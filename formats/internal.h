@@ -65,6 +65,9 @@ class ByteReader {
   // (at most max_bytes kept; the rest of a longer line is passed over).
   // False at the end of the file when no byte was left.
   bool read_whole_line(std::string& out, size_t max_bytes);
+  // The same line, in place in the buffer where it lies wholly there (valid
+  // until the next read from this reader), else copied into spill.
+  bool read_line_view(const char*& data, size_t& size, std::string& spill, size_t max_bytes);
   bool at_end() { return peek() < 0; }
   // Bytes taken from the file so far: the file position of the next byte.
   int64_t position() const { return consumed_before_ - (len_ - pos_); }
@@ -210,18 +213,31 @@ class OrdinateDecoder {
   explicit OrdinateDecoder(ByteReader& in, int64_t limit = INT64_MAX) : in_(in), limit_(limit) {}
   // Next ordinate as written in the file (before YFACTOR): true, or false
   // at the end of the table. A missing value "?" gives NaN.
-  bool next(double& ordinate);
+  bool next(double& ordinate) {
+    if (out_pos_ < out_len_ && produced_ < limit_) {
+      ++produced_;
+      ordinate = out_[out_pos_++];
+      return true;
+    }
+    return next_slow(ordinate);
+  }
   bool overflowed() const { return overflowed_; }
 
  private:
-  bool advance();      // one token, or the start of the next line; false at the end
+  // Ordinates decoded ahead of the caller: at most a batch, so that a
+  // repeat count claiming more costs no more than what is taken.
+  static constexpr int BATCH = 128;
+
+  bool next_slow(double& ordinate);
+  bool fill();         // decodes the next batch; false at the end of the table
+  void decode_tokens();
   bool start_line();
   void take_absolute(double value);
   void take_difference(double value);
   void take_duplicate(double count);
+  void expand_repeats();
   void queue(double value) {
-    pending_ = value;
-    has_pending_ = true;
+    out_[out_len_++] = value;
     line_has_values_ = true;
   }
 
@@ -229,12 +245,14 @@ class OrdinateDecoder {
   int64_t limit_;
   int64_t produced_ = 0;
   bool overflowed_ = false;
-  std::string line_;
-  size_t pos_ = 0;
+  double out_[BATCH];
+  int out_len_ = 0;
+  int out_pos_ = 0;
+  std::string spill_;              // a line that does not lie whole in the reader's buffer
+  const char* cur_ = nullptr;      // the next byte of the current line
+  const char* line_end_ = nullptr;
   bool in_line_ = false;
   bool line_has_values_ = false;
-  bool has_pending_ = false;
-  double pending_ = 0.0;
   int64_t repeats_left_ = 0;       // values still owed by a DUP
   bool ended_ = false;
   bool abscissa_pending_ = true;   // the next value of this line is its abscissa

@@ -97,6 +97,28 @@ bool ByteReader::read_whole_line(std::string& out, size_t max_bytes) {
   }
 }
 
+bool ByteReader::read_line_view(const char*& data, size_t& size, std::string& spill,
+                                size_t max_bytes) {
+  if (pos_ == len_ && !refill()) return false;
+  const uint8_t* start = buffer_ + pos_;
+  const uint8_t* stop = buffer_ + len_;
+  const uint8_t* feed = start;
+  while (feed < stop && *feed != '\n' && *feed != '\r') ++feed;
+  // A line running past the buffer, or a carriage return at its very end
+  // (looking for the line feed after it refills the buffer): copied.
+  if (feed == stop || (*feed == '\r' && feed + 1 == stop)) {
+    if (!read_whole_line(spill, max_bytes)) return false;
+    data = spill.data();
+    size = spill.size();
+    return true;
+  }
+  data = reinterpret_cast<const char*>(start);
+  size = std::min(static_cast<size_t>(feed - start), max_bytes);
+  pos_ = static_cast<int>(feed - buffer_) + 1;
+  if (*feed == '\r' && buffer_[pos_] == '\n') ++pos_;
+  return true;
+}
+
 void set_source_path(int slot_index, const char* path) {
   if (slot_index < 0 || slot_index >= MAX_SLOTS || source_path[slot_index] == nullptr) return;
   if (path[0] != '\0' && path[1] == ':') return;
