@@ -611,3 +611,29 @@ TEST_F(DxReader, CarriageReturnLinesReadLikeLineFeedLines) {
   EXPECT_EQ(check_dx_file("CR.DX", text), static_cast<int32_t>(std::strlen("##TITLE= Test\r")));
   EXPECT_STREQ(text, "Test");
 }
+
+// Lines run across the reader's buffer wherever the file puts them: every
+// line end style, with a header shifted byte by byte, so that ends (and a
+// carriage return split from its line feed) fall on every buffer edge.
+TEST_F(DxReader, LinesAcrossTheReadBufferDecodeLikeShortOnes) {
+  const int n = 240;
+  std::vector<double> ordinates;
+  for (int i = 0; i < n; ++i) ordinates.push_back((i * 37) % 250 + 1);
+  const std::vector<uint16_t> expected = expected_samples(ordinates, 255);
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    std::string table;
+    for (int i = 0; i < n; i += 3) {
+      table += std::to_string(1000 + n - 1 - i);
+      for (int j = i; j < i + 3 && j < n; ++j)
+        table += std::string(1 + (i * 13 + j) % 300, ' ') + std::to_string(static_cast<int>(ordinates[j]));
+      table += end;
+    }
+    for (int shift = 0; shift < 64; ++shift) {
+      DxText t = scaled_table(n, table);
+      t.labels.push_back("##$PAD= " + std::string(shift, 'x'));
+      write_file("EDGES.DX", t.bytes());
+      ASSERT_EQ(read_dx_file(4400, 200, 0, "EDGES.DX", slot()), 0) << shift;
+      ASSERT_EQ(samples(), expected) << "shift " << shift << ", line end " << static_cast<int>(end[0]);
+    }
+  }
+}
