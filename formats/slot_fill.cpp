@@ -102,8 +102,11 @@ bool ByteReader::read_line_view(const char*& data, size_t& size, std::string& sp
   if (pos_ == len_ && !refill()) return false;
   const uint8_t* start = buffer_ + pos_;
   const uint8_t* stop = buffer_ + len_;
-  const uint8_t* feed = start;
-  while (feed < stop && *feed != '\n' && *feed != '\r') ++feed;
+  // The first line feed or carriage return, whichever comes first.
+  const void* lf = std::memchr(start, '\n', static_cast<size_t>(stop - start));
+  const uint8_t* feed = lf != nullptr ? static_cast<const uint8_t*>(lf) : stop;
+  const void* cr = std::memchr(start, '\r', static_cast<size_t>(feed - start));
+  if (cr != nullptr) feed = static_cast<const uint8_t*>(cr);
   // A line running past the buffer, or a carriage return at its very end
   // (looking for the line feed after it refills the buffer): copied.
   if (feed == stop || (*feed == '\r' && feed + 1 == stop)) {
