@@ -60,10 +60,14 @@ void compressed_digit(int c, int& sign, int& digit) {
 // at most 22, mantissa and power are exact doubles and one multiplication
 // or division gives the correctly rounded value, the one strtod gives;
 // other numbers go to strtod. first_digit < 0: none given by a letter.
-double read_value(const char*& p, const char* end, bool negative, int first_digit,
-                  bool allow_exponent, bool& has_digits) {
-  // Most values are a few digits and nothing more: at most 15 digits are
-  // an exact double as they stand, the value the general way below gives.
+double read_general_value(const char*& p, const char* end, bool negative, int first_digit,
+                          bool allow_exponent, bool& has_digits);
+
+// Most values are a few digits and nothing more: at most 15 digits are an
+// exact double as they stand, the value the general way gives. This part
+// is inlined into the token loop; the rest is a call.
+inline double read_value(const char*& p, const char* end, bool negative, int first_digit,
+                         bool allow_exponent, bool& has_digits) {
   {
     const char* q = p;
     uint64_t whole = first_digit > 0 ? static_cast<uint64_t>(first_digit) : 0;
@@ -78,6 +82,11 @@ double read_value(const char*& p, const char* end, bool negative, int first_digi
       return negative ? -v : v;
     }
   }
+  return read_general_value(p, end, negative, first_digit, allow_exponent, has_digits);
+}
+
+[[gnu::noinline]] double read_general_value(const char*& p, const char* end, bool negative,
+                                            int first_digit, bool allow_exponent, bool& has_digits) {
   const char* start = p;
   uint64_t mantissa = first_digit > 0 ? static_cast<uint64_t>(first_digit) : 0;
   has_digits = first_digit >= 0;
