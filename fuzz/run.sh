@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of a build made with -DTELVAN_FUZZ=ON:
-#   fuzz/run.sh BUILD_DIR SECONDS [TARGET ...]
-# Every target (or the ones named, e.g. dx_reader) runs SECONDS on its
+#   fuzz/run.sh BUILD_DIR SECONDS [TARGET[:N] ...]
+# Every target (or the ones named, e.g. dx_reader, or dx_reader:4 for four
+# processes on it) runs SECONDS on its
 # corpus BUILD_DIR/fuzz-corpus/TARGET, seeded from the test data (the shared
 # real files, the demo data, the help screens, the script documentation);
 # the targets run side by side. Findings are written to
@@ -82,34 +83,58 @@ fi
   printf '\033*p99999999999999999999999X\033*p-9999999999999Y\033*r1A\033*b4WABCD\033&a9999999999HX\033*b99999999999999999999M' \
     > "$seeds/pcl_view/far"
 
+# The targets' scratch home folders live in memory where the host has it:
+# every input is written as a file and read back through the DOS layer.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 status=0
 pids=()
-for target in "${targets[@]}"; do
+for spec in "${targets[@]}"; do
+  # TARGET or TARGET:N, N processes side by side on the one corpus (each
+  # takes up what the others add); their executions are summed.
+  target=${spec%%:*}
+  workers=1
+  [ "$spec" = "$target" ] || workers=${spec#*:}
   binary=$build/fuzz/fuzz_$target
   if [ ! -x "$binary" ]; then
     echo "fuzz/run.sh: no target $binary" >&2
     status=1
     continue
   fi
-  mkdir -p "$corpus/$target" "$seeds/$target" "$build/fuzz-findings/$target"
-  (
-    cd "$build/fuzz-findings/$target"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      "$binary" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
-      "$corpus/$target" "$seeds/$target" > "$build/fuzz-findings/$target/log.txt" 2>&1
-  ) &
-  pids+=("$!:$target")
+  findings=$build/fuzz-findings/$target
+  mkdir -p "$corpus/$target" "$seeds/$target" "$findings"
+  rm -f "$findings"/log*.txt
+  for worker in $(seq 1 "$workers"); do
+    (
+      cd "$findings"
+      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        "$binary" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+        "$corpus/$target" "$seeds/$target" > "$findings/log-$worker.txt" 2>&1
+    ) &
+    pids+=("$!:$target:$worker")
+  done
 done
+declare -A runs failed
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}
-  target=${entry#*:}
+  rest=${entry#*:}
+  target=${rest%%:*}
+  worker=${rest#*:}
+  log=$build/fuzz-findings/$target/log-$worker.txt
   if wait "$pid"; then
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-findings/$target/log.txt" | grep -o '[0-9]*$' || echo '?')
-    echo "fuzz $target: ${runs} runs, no finding"
+    n=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+    runs[$target]=$(( ${runs[$target]:-0} + n ))
   else
-    echo "fuzz $target: FAILED, see $build/fuzz-findings/$target/log.txt" >&2
-    tail -n 40 "$build/fuzz-findings/$target/log.txt" >&2
+    echo "fuzz $target: FAILED, see $log" >&2
+    tail -n 40 "$log" >&2
+    failed[$target]=1
     status=1
   fi
+done
+for spec in "${targets[@]}"; do
+  target=${spec%%:*}
+  [ -z "${failed[$target]:-}" ] || continue
+  [ -n "${runs[$target]:-}" ] || continue
+  echo "fuzz $target: ${runs[$target]} runs, no finding"
 done
 exit $status

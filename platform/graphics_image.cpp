@@ -43,10 +43,19 @@ void get_image(int left, int top, int right, int bottom, void* block) {
   for (int j = 0; j < height; ++j, row += row_bytes) {
     std::fill(row, row + row_bytes, 0);
     const int y = top + j + state.view.top;
+    if (y < 0 || y >= frame_height) continue;   // off the frame: black
+    const int x0 = left + state.view.left;
+    const uint8_t* pixels = frame + y * SCREEN_WIDTH;
+    if (x0 >= 0 && x0 + width <= SCREEN_WIDTH) {
+      // The whole row on the frame (what save-unders are): two pixels a byte.
+      const uint8_t* from = pixels + x0;
+      for (int i = 0; i + 1 < width; i += 2) row[i / 2] = static_cast<uint8_t>(from[i] << 4 | from[i + 1]);
+      if (width % 2 != 0) row[width / 2] = static_cast<uint8_t>(from[width - 1] << 4);
+      continue;
+    }
     for (int i = 0; i < width; ++i) {
-      const int x = left + i + state.view.left;
-      int colour = 0;
-      if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < frame_height) colour = frame[y * SCREEN_WIDTH + x];
+      const int x = x0 + i;
+      const int colour = x >= 0 && x < SCREEN_WIDTH ? pixels[x] : 0;
       row[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? colour << 4 : colour);
     }
   }
@@ -64,11 +73,23 @@ void put_image(int left, int top, const void* block, int write_mode) {
   for (int j = 0; j < height; ++j, row += row_bytes) {
     const int y = top + j + state.view.top;
     if (y < clip.top || y > clip.bottom) continue;
+    const int x0 = left + state.view.left;
+    uint8_t* pixels = frame + y * SCREEN_WIDTH;
+    if (write_mode != XOR_PUT && x0 >= clip.left && x0 + width - 1 <= clip.right) {
+      // The whole row inside the clip, copied: two pixels a byte.
+      uint8_t* to = pixels + x0;
+      for (int i = 0; i + 1 < width; i += 2) {
+        to[i] = static_cast<uint8_t>(row[i / 2] >> 4);
+        to[i + 1] = static_cast<uint8_t>(row[i / 2] & 15);
+      }
+      if (width % 2 != 0) to[width - 1] = static_cast<uint8_t>(row[width / 2] >> 4);
+      continue;
+    }
     for (int i = 0; i < width; ++i) {
-      const int x = left + i + state.view.left;
+      const int x = x0 + i;
       if (x < clip.left || x > clip.right) continue;
       const int colour = i % 2 == 0 ? row[i / 2] >> 4 : row[i / 2] & 15;
-      uint8_t& pixel = frame[y * SCREEN_WIDTH + x];
+      uint8_t& pixel = pixels[x];
       pixel = static_cast<uint8_t>(write_mode == XOR_PUT ? (pixel ^ colour) & 15 : colour);
     }
   }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -45,17 +46,16 @@ struct Printer {
     page = Page{};
     page.width = paper_width;
     page.height = paper_height;
-    page.black.assign(static_cast<size_t>(page.width) * page.height, 0);
   }
   void end_page() {
     end_raster();
-    if (page.printed) pages.push_back(page);
+    if (page.printed) pages.push_back(std::move(page));
     new_page();
     x = 0;
     y = top_margin + 0.75 * vmi;
   }
   void reset() {
-    if (!page.black.empty() && page.printed) pages.push_back(page);
+    if (page.printed) pages.push_back(std::move(page));
     units_per_inch = 300;
     top_margin = 3 * LINE_HEIGHT;
     vmi = LINE_HEIGHT;
@@ -344,7 +344,7 @@ std::vector<Page> read_pages(const std::string& s) {
     }
   }
   printer.end_page();
-  return printer.pages;
+  return std::move(printer.pages);
 }
 
 }  // namespace pcl

@@ -20,10 +20,13 @@ constexpr int LEFT_OFFSET_PIXELS = 37;
 struct Page {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> black;   // one byte a pixel, 1 = printed, row-major
+  // One byte a pixel, 1 = printed, row-major; made at the first pixel put,
+  // so that the resets and page ends of a stream cost nothing.
+  std::vector<uint8_t> black;
   bool printed = false;         // anything was put on it
   void set(int x, int y) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (black.empty()) black.assign(static_cast<size_t>(width) * height, 0);
     black[static_cast<size_t>(y) * width + x] = 1;
     printed = true;
   }
