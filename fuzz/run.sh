@@ -102,6 +102,10 @@ for spec in "${targets[@]}"; do
     continue
   fi
   findings=$build/fuzz-findings/$target
+  options=()
+  # The real JCAMP-DX seeds run to 135 KB; inputs of 32 KB still cross the
+  # reader's 2 KB buffer many times over and run half again as fast.
+  [ "$target" != dx_reader ] || options+=(-max_len=32768)
   mkdir -p "$corpus/$target" "$seeds/$target" "$findings"
   rm -f "$findings"/log*.txt
   for worker in $(seq 1 "$workers"); do
@@ -109,7 +113,7 @@ for spec in "${targets[@]}"; do
       cd "$findings"
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "$binary" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
-        "$corpus/$target" "$seeds/$target" > "$findings/log-$worker.txt" 2>&1
+        ${options[@]+"${options[@]}"} "$corpus/$target" "$seeds/$target" > "$findings/log-$worker.txt" 2>&1
     ) &
     pids+=("$!:$target:$worker")
   done

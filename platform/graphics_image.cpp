@@ -41,18 +41,19 @@ void get_image(int left, int top, int right, int bottom, void* block) {
   uint8_t* row = out + HEADER_BYTES;
   const int row_bytes = (width + 1) / 2;
   for (int j = 0; j < height; ++j, row += row_bytes) {
-    std::fill(row, row + row_bytes, 0);
     const int y = top + j + state.view.top;
-    if (y < 0 || y >= frame_height) continue;   // off the frame: black
     const int x0 = left + state.view.left;
-    const uint8_t* pixels = frame + y * SCREEN_WIDTH;
-    if (x0 >= 0 && x0 + width <= SCREEN_WIDTH) {
+    const bool on_frame = y >= 0 && y < frame_height;
+    const uint8_t* pixels = frame + (on_frame ? y : 0) * SCREEN_WIDTH;
+    if (on_frame && x0 >= 0 && x0 + width <= SCREEN_WIDTH) {
       // The whole row on the frame (what save-unders are): two pixels a byte.
       const uint8_t* from = pixels + x0;
       for (int i = 0; i + 1 < width; i += 2) row[i / 2] = static_cast<uint8_t>(from[i] << 4 | from[i + 1]);
       if (width % 2 != 0) row[width / 2] = static_cast<uint8_t>(from[width - 1] << 4);
       continue;
     }
+    std::fill(row, row + row_bytes, 0);
+    if (!on_frame) continue;   // off the frame: black
     for (int i = 0; i < width; ++i) {
       const int x = x0 + i;
       const int colour = x >= 0 && x < SCREEN_WIDTH ? pixels[x] : 0;

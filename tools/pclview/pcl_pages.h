@@ -20,16 +20,25 @@ constexpr int LEFT_OFFSET_PIXELS = 37;
 struct Page {
   int width = 0;
   int height = 0;
-  // One byte a pixel, 1 = printed, row-major; made at the first pixel put,
-  // so that the resets and page ends of a stream cost nothing.
-  std::vector<uint8_t> black;
-  bool printed = false;         // anything was put on it
+  bool printed = false;   // anything was put on it
   void set(int x, int y) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    if (black.empty()) black.assign(static_cast<size_t>(width) * height, 0);
-    black[static_cast<size_t>(y) * width + x] = 1;
+    if (rows.empty()) rows.resize(static_cast<size_t>(height));
+    std::vector<uint8_t>& row = rows[static_cast<size_t>(y)];
+    if (row.empty()) row.assign(static_cast<size_t>(width), 0);
+    row[static_cast<size_t>(x)] = 1;
     printed = true;
   }
+  bool at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || rows.empty()) return false;
+    const std::vector<uint8_t>& row = rows[static_cast<size_t>(y)];
+    return !row.empty() && row[static_cast<size_t>(x)] != 0;
+  }
+
+ private:
+  // One byte a pixel, 1 = printed; a row is made at its first dot, so that
+  // a stream's resets, page ends and white space cost nothing.
+  std::vector<std::vector<uint8_t>> rows;
 };
 
 // The pages of the stream, in order; a page with nothing on it is not

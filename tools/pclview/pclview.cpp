@@ -59,8 +59,10 @@ int main(int argc, char** argv) {
   }
   for (size_t n = 0; n < pages.size(); ++n) {
     const pcl::Page& page = pages[n];
-    std::vector<uint8_t> pixels(page.black.size());
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = page.black[i] ? BLACK : WHITE;
+    std::vector<uint8_t> pixels(static_cast<size_t>(page.width) * page.height, WHITE);
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x)
+        if (page.at(x, y)) pixels[static_cast<size_t>(y) * page.width + x] = BLACK;
     const std::string name = prefix + "-" + std::to_string(n + 1) + ".png";
     if (!png_write_indexed(name.c_str(), pixels.data(), page.width, page.height)) {
       say("pclview: cannot write " + name + "\n");
