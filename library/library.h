@@ -194,6 +194,13 @@ int16_t search_files();
 // Scores the records of every library the pattern names: the last
 // library's read_library result, or -1 when the pattern names none.
 int16_t search_libraries(const char* pattern);
+// The readout of a search, the title of the candidate it scores: drawn
+// when the screen is next to be shown (display_present_due), else kept;
+// search_progress_flush draws what is kept. A search calls it before it
+// draws over the readout and when it ends, so that the picture it leaves
+// is the one drawing every title would have left.
+void search_progress_readout(int colour, const char* text);
+void search_progress_flush();
 // Scores the candidate in slot n_open over the intervals (high_ends and
 // low_ends: MAX_INTERVALS each) into scores (MAX_SLOTS), keeping it open
 // when it ranks among the best.

@@ -237,6 +237,7 @@ int16_t read_library(int16_t high, int16_t low, int slot, const char* path, int3
     score_candidate(slot_scores, ws.search_high, ws.search_low);
     target = ws.n_open;
   }
+  search_progress_flush();
   heap_release(buffer);
   dos_close(handle);
   // No record at the position (a library changed behind its index, or a

@@ -86,6 +86,7 @@ int16_t search_files() {
       if (bios_key_waiting()) {
         bios_read_key();
         dos_find_close(&found);
+        search_progress_flush();
         return 2;
       }
       // An NMR, mass or UV/VIS file among the spectra is no candidate.
@@ -100,6 +101,7 @@ int16_t search_files() {
       if (handle >= 0) dos_close(handle);
       if (result != 0) {
         dos_find_close(&found);
+        search_progress_flush();
         show_status(BLUE, LIGHTRED, "Files search canceled");
         pause_seconds(1);
         return result;
@@ -110,6 +112,7 @@ int16_t search_files() {
       score_candidate(slot_scores, ws.search_high, ws.search_low);
     } while (dos_find_next(&found) == 0);
   }
+  search_progress_flush();
   if (!drawn) {
     show_status(BLUE, LIGHTRED, "Files search canceled");
     pause_seconds(2);

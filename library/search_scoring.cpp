@@ -160,12 +160,12 @@ void score_candidate(float* scores, const float* high_ends, const float* low_end
   if (search_ranking == RANK_SHAPE) {
     // The shape needs no peaks; the peak tools find a slot's peaks afresh
     // when asked, so the candidate keeps an empty table, never a stale one.
-    show_readout(BLUE, ws.slots[c].title);
+    search_progress_readout(BLUE, ws.slots[c].title);
     ws.slots[c].n_peaks = 0;
     score = shape_score(c);
   } else {
     candidate_levels[c] = peak_level_of(c);
-    show_readout(BLUE, ws.slots[c].title);
+    search_progress_readout(BLUE, ws.slots[c].title);
     find_peaks(c, c, candidate_levels);
     for (int i = 0; i < MAX_INTERVALS && (high_ends[i] >= 0.0f || low_ends[i] >= 0.0f); ++i)
       score = score * window_score(0, c, high_ends[i], low_ends[i]);
@@ -175,6 +175,7 @@ void score_candidate(float* scores, const float* high_ends, const float* low_end
   enter_match_list(c, score);
 
   if (scores[c] < score) {
+    search_progress_flush();   // the readout first, then the curves over it
     scores[c] = score;
     const int first = rank_slots(scores);
     for (int s = first; s <= ws.n_open; ++s) {

@@ -58,6 +58,11 @@ void present_if_due(bool force) {
 
 using namespace gfx;
 
+bool display_present_due() {
+  platform_init();
+  return window_is_open() && real_ms() - last_present_ms >= FRAME_MS;
+}
+
 void display_present() {
   platform_init();
   present_if_due(true);

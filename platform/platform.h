@@ -149,6 +149,11 @@ const uint8_t* framebuffer();
 // is not presented again. Presentation during long operations is
 // throttled to about 60 a second.
 void display_present();
+// True when a window shows the picture and a frame has passed since it was
+// last presented: what is drawn now is seen at the next test for input.
+// Headless, and with no window, false: the picture is only looked at once
+// the program waits. Long operations draw their progress only when due.
+bool display_present_due();
 
 // Writes what the screen shows now (the framebuffer, or the teletype console
 // while graphics is closed) to a PNG file. Returns false on failure.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "display/display.h"
 #include "library/library.h"
@@ -244,6 +245,36 @@ TEST_F(SearchScoring, MatchListKeepsTheBest51InOrder) {
   EXPECT_STREQ(match_list[50].title, "K50");
   // A spectrum file has no entry position in the list.
   EXPECT_EQ(match_list[0].entry_position, -1);
+}
+
+// The readout names each candidate only when the screen is next to be shown;
+// headless nothing is shown in the middle of a search, so the title is kept
+// and drawn at the flush, and a candidate that ranks has it drawn before its
+// curve goes over it.
+TEST_F(SearchScoring, TheReadoutIsKeptUntilTheFlushOrARankingCandidate) {
+  const auto screen = [] { return std::vector<uint8_t>(framebuffer(), framebuffer() + 640 * 480); };
+  clear_device();
+  show_readout(BLUE, "FAR");
+  const auto far_drawn = screen();
+
+  clear_device();
+  const auto blank = screen();
+  const int far[] = {5, 45, 85};
+  make_spectrum(1, 60, "FAR", far, 3);
+  score_candidate(slot_scores, ws.search_high, ws.search_low);   // scores 0: not kept
+  ASSERT_EQ(ws.n_open, 1);
+  EXPECT_EQ(screen(), blank);
+  search_progress_flush();
+  EXPECT_EQ(screen(), far_drawn);
+  search_progress_flush();   // nothing kept twice
+  EXPECT_EQ(screen(), far_drawn);
+
+  score_shallower(1);   // ranks: the readout, then the curve
+  ASSERT_EQ(ws.n_open, 2);
+  const auto ranked = screen();
+  EXPECT_NE(ranked, far_drawn);
+  search_progress_flush();
+  EXPECT_EQ(screen(), ranked);
 }
 
 }  // namespace
