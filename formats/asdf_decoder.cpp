@@ -244,12 +244,57 @@ bool OrdinateDecoder::start_line() {
   return true;
 }
 
+// Whole numbers one after another, signed (PAC: "+9876+9875-12") or
+// apart (AFFN: "9876 9875,12"), the commonest table of all, in one tight
+// loop: each is the absolute value the general token loop gives it (at
+// most 15 digits and no point, exponent or further digit after them), taken
+// as take_absolute takes it when it is neither the line's abscissa nor a
+// check value. Stops at the first byte that is anything else, for the
+// general loop to take, or when the batch is full.
+const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const end) {
+  int len = out_len_;
+  double value = last_;
+  while (p < end && len < BATCH) {
+    const char* q = p;
+    const char c = *q;
+    if (c == ' ' || c == ',') {
+      ++p;
+      continue;
+    }
+    const bool negative = c == '-';
+    if (c == '+' || c == '-') ++q;
+    const char* const digits = q;
+    const char* const limit = end - q > 15 ? q + 15 : end;
+    uint64_t whole = 0;
+    for (unsigned digit; q < limit && (digit = static_cast<unsigned char>(*q) - '0') <= 9; ++q) whole = whole * 10 + digit;
+    if (q == digits) break;
+    if (q < end && (is_digit(*q) || *q == '.' || *q == 'E' || *q == 'e')) break;
+    const double v = static_cast<double>(whole);
+    value = negative ? -v : v;
+    out_[len++] = value;
+    p = q;
+  }
+  if (len > out_len_) {
+    out_len_ = len;
+    line_has_values_ = true;
+    line_in_dif_ = false;
+    last_was_dif_ = false;
+    have_last_ = true;
+    last_ = value;
+  }
+  return p;
+}
+
 // Tokens of the current line until it ends, the batch is full, or a DUP
 // owes more values than the batch still holds.
 void OrdinateDecoder::decode_tokens() {
   const char* p = cur_;
   const char* const end = line_end_;
   while (p < end && out_len_ < BATCH) {
+    if (!abscissa_pending_ && !check_pending_) {
+      p = take_whole_numbers(p, end);
+      if (p >= end || out_len_ >= BATCH) break;
+    }
     const char c = *p;
     if (is_digit(c) || c == '.' || c == '+' || c == '-') {
       bool negative = c == '-';

@@ -276,6 +276,9 @@ int16_t formats_detail::read_dx_handle(int16_t range_high, int16_t range_low, in
   int taken = 0;
   OrdinateDecoder decoder(in, ordinate_limit(axis.count));
   double ordinate = 0.0;
+  // The position of the next ordinate a sample takes: most are thinned away.
+  const auto wanted_next = [&] { return taken < plan.n_samples ? int64_t{plan.index[order[taken]]} : int64_t{-1}; };
+  int64_t wanted = wanted_next();
   for (int64_t j = 0;; ++j) {
     if (taken >= plan.n_samples && !need_extremes) break;
     if (!decoder.next(ordinate)) break;
@@ -284,11 +287,13 @@ int16_t formats_detail::read_dx_handle(int16_t range_high, int16_t range_low, in
       if (y < data_min) data_min = y;
       if (y > data_max) data_max = y;
     }
+    if (j != wanted) continue;
     while (taken < plan.n_samples && plan.index[order[taken]] == j) {
       double v = y;
       if (v <= 1e-5) v = 1e-5;
       kept[order[taken++]] = convert_ordinate(v, conversion);
     }
+    wanted = wanted_next();
   }
   if (decoder.overflowed()) return -1;  // more ordinates than the header counts
   const int missing = plan.n_samples - taken;

@@ -231,6 +231,7 @@ class OrdinateDecoder {
   bool next_slow(double& ordinate);
   bool fill();         // decodes the next batch; false at the end of the table
   void decode_tokens();
+  const char* take_whole_numbers(const char* p, const char* end);
   bool start_line();
   void take_absolute(double value);
   void take_difference(double value);

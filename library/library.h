@@ -196,7 +196,8 @@ int16_t search_files();
 int16_t search_libraries(const char* pattern);
 // The readout of a search, the title of the candidate it scores: drawn
 // when the screen is next to be shown (display_present_due), else kept;
-// search_progress_flush draws what is kept. A search calls it before it
+// search_progress_flush draws what is kept, and a kept status line
+// (show_status_when_due). A search calls it before it
 // draws over the readout and when it ends, so that the picture it leaves
 // is the one drawing every title would have left.
 void search_progress_readout(int colour, const char* text);

@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "library/library.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ char kept_text[TITLE_SIZE + 1] = {};
 }  // namespace
 
 void search_progress_flush() {
+  show_kept_status();
   if (kept) show_readout(kept_colour, kept_text);
   kept = false;
 }

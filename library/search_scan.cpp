@@ -108,7 +108,7 @@ int16_t search_files() {
       }
       std::snprintf(ws.text_scratch, sizeof ws.text_scratch,
                     "Searching file %s... Hit SPACE BAR to stop the search", found.name);
-      show_status(BLUE, LIGHTCYAN, ws.text_scratch);
+      show_status_when_due(BLUE, LIGHTCYAN, ws.text_scratch);
       score_candidate(slot_scores, ws.search_high, ws.search_low);
     } while (dos_find_next(&found) == 0);
   }

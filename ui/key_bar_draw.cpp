@@ -52,6 +52,7 @@ void draw_bar_key(int text_colour, int fill_colour, int i, int x0, int y0, int x
 }
 
 int draw_key_bar(int text_colour, int fill_colour, int first, int end, const KeyBar& bar) {
+  show_kept_status();   // drawn in its turn, under the keys
   if (bar.key_count <= 0) return end;
   const int w = layout.max_x / bar.key_count;
   for (int i = first; i < end; ++i) {
@@ -78,7 +79,51 @@ KeyCode key_bar_click(int flash_text, int flash_fill, int text_colour, int fill_
   return bar.codes[i];
 }
 
+namespace {
+
+// A status line kept by show_status_when_due, not yet drawn.
+struct KeptStatus {
+  bool kept = false;
+  int text_colour = 0;
+  int fill_colour = 0;
+  char text[160] = {};
+} kept_status;
+
+void draw_status(int text_colour, int fill_colour, const char* text);
+
+}  // namespace
+
 void show_status(int text_colour, int fill_colour, const char* text) {
+  kept_status.kept = false;   // this one covers it
+  draw_status(text_colour, fill_colour, text);
+}
+
+void show_status_when_due(int text_colour, int fill_colour, const char* text) {
+  const size_t length = std::strlen(text);
+  const int x = (layout.max_x - static_cast<int>(length) * text_width("a")) / 2;
+  // Kept only when the next status line wholly covers it: the text inside
+  // the box the next one fills.
+  const bool inside = length < sizeof kept_status.text && x >= 3 &&
+                      x + static_cast<int>(length) * text_width("a") <= layout.max_x - 3;
+  if (display_present_due() || !inside) {
+    show_status(text_colour, fill_colour, text);
+    return;
+  }
+  kept_status.kept = true;
+  kept_status.text_colour = text_colour;
+  kept_status.fill_colour = fill_colour;
+  std::memcpy(kept_status.text, text, length + 1);
+}
+
+void show_kept_status() {
+  if (!kept_status.kept) return;
+  kept_status.kept = false;
+  draw_status(kept_status.text_colour, kept_status.fill_colour, kept_status.text);
+}
+
+namespace {
+
+void draw_status(int text_colour, int fill_colour, const char* text) {
   DrawingStateGuard saved;
   set_viewport(0, 0, layout.max_x, layout.max_y, true);
   fill_box(2, layout.bar_top + 1, layout.max_x - 2, layout.max_y - 1, text_colour, fill_colour);
@@ -88,6 +133,8 @@ void show_status(int text_colour, int fill_colour, const char* text) {
   move_to(x, y);
   out_text(text);
 }
+
+}  // namespace
 
 void draw_list_frame(int after_colour, int line_colour) {
   set_colour(line_colour);

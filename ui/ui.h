@@ -145,6 +145,12 @@ void draw_bar_key(int text_colour, int fill_colour, int i, int x0, int y0, int x
 KeyCode key_bar_click(int flash_text, int flash_fill, int text_colour, int fill_colour, int x,
                       int y, const KeyBar& bar);
 void show_status(int text_colour, int fill_colour, const char* text);
+// The status line of a long operation's progress (a file searched): drawn
+// now when the screen is next to be shown (display_present_due), else kept
+// until show_kept_status draws it or the next status line, which covers
+// it, is shown. The operation shows what is kept before it ends.
+void show_status_when_due(int text_colour, int fill_colour, const char* text);
+void show_kept_status();
 void draw_list_frame(int after_colour, int line_colour);
 void draw_list_divider(int after_colour, int line_colour);
 

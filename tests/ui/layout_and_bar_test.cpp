@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/ui/ui_fixture.h"
 
@@ -114,4 +116,46 @@ TEST_F(LayoutAndBar, StatusLineIsCentredClippedAndRestoresTheCaller) {
   // A message wider than the screen is clipped, never wrapped.
   show_status(BLUE, LIGHTRED, std::string(120, 'W').c_str());
   EXPECT_EQ(pixel(320, layout.bar_top - 3), BLACK);
+}
+
+// A progress status line is kept while no presentation is due (headless:
+// always); the next status line covers it, show_kept_status or a key bar
+// draws it. One too wide to be covered whole is drawn at once.
+TEST_F(LayoutAndBar, AProgressStatusIsKeptUntilCoveredOrShown) {
+  const auto screen = [] { return std::vector<uint8_t>(framebuffer(), framebuffer() + 640 * 480); };
+  clear_device();
+  show_status(BLUE, LIGHTCYAN, "Searching file A.SP");
+  const auto a_drawn = screen();
+  clear_device();
+  show_status(BLUE, LIGHTRED, "Files search canceled");
+  const auto cancel_drawn = screen();
+
+  clear_device();
+  const auto blank = screen();
+  show_status_when_due(BLUE, LIGHTCYAN, "Searching file A.SP");
+  EXPECT_EQ(screen(), blank);
+  show_kept_status();
+  EXPECT_EQ(screen(), a_drawn);
+  show_kept_status();   // drawn once
+  EXPECT_EQ(screen(), a_drawn);
+
+  clear_device();
+  show_status_when_due(BLUE, LIGHTCYAN, "Searching file A.SP");
+  show_status(BLUE, LIGHTRED, "Files search canceled");   // covers the kept one
+  show_kept_status();
+  EXPECT_EQ(screen(), cancel_drawn);
+
+  clear_device();
+  show_status_when_due(BLUE, LIGHTCYAN, "Searching file A.SP");
+  draw_key_bar(BLUE, LIGHTCYAN, 0, BAR_WORKSPACE_1.key_count, BAR_WORKSPACE_1);
+  const auto bar_over_status = screen();
+  clear_device();
+  show_status(BLUE, LIGHTCYAN, "Searching file A.SP");
+  draw_key_bar(BLUE, LIGHTCYAN, 0, BAR_WORKSPACE_1.key_count, BAR_WORKSPACE_1);
+  EXPECT_EQ(bar_over_status, screen());
+
+  clear_device();
+  const std::string wide(90, 'W');
+  show_status_when_due(BLUE, LIGHTCYAN, wide.c_str());
+  EXPECT_NE(screen(), blank);
 }
