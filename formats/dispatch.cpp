@@ -49,6 +49,17 @@ int16_t load_spectrum_handle(int16_t range_high, int16_t range_low, int slot_ind
   return 0;
 }
 
+int16_t load_search_candidate(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                              int handle, SpectrumSlot& slot) {
+  const Kind kind = kind_of(path);
+  if (kind == Kind::JCAMP)
+    return formats_detail::read_dx_handle(range_high, range_low, slot_index, path, handle, slot, true);
+  // Any other name may still hold a JCAMP-DX file of another method.
+  if (formats_detail::is_other_spectroscopy_handle(handle)) return OTHER_SPECTROSCOPY;
+  if (kind == Kind::SP) return formats_detail::read_sp_handle(range_high, range_low, slot_index, path, handle, slot);
+  return 0;
+}
+
 int32_t check_spectrum_file(const char* path, char* text) {
   switch (kind_of(path)) {
     case Kind::SP: return check_sp_file(path, text);

@@ -235,6 +235,19 @@ bool is_other_spectroscopy_file(const char* path) {
   return open_dx(in, title, h) && h.kind == Kind::OTHER;
 }
 
+bool formats_detail::is_other_spectroscopy_handle(int handle) {
+  if (dos_seek(handle, 0, DOS_SEEK_SET) != 0) return false;
+  bool other = false;
+  {
+    ByteReader in(handle);
+    std::string title;
+    DxHeader h;
+    other = open_dx(in, title, h) && h.kind == Kind::OTHER;
+  }
+  dos_seek(handle, 0, DOS_SEEK_SET);
+  return other;
+}
+
 int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                      SpectrumSlot& slot) {
   DosFile file(dos_open(path, DOS_READ));
@@ -246,13 +259,19 @@ int16_t read_dx_file(int16_t range_high, int16_t range_low, int slot_index, cons
 }
 
 int16_t formats_detail::read_dx_handle(int16_t range_high, int16_t range_low, int slot_index,
-                                       const char* path, int handle, SpectrumSlot& slot) {
-  set_source_path(slot_index, path);
-  if (dos_seek(handle, 0, DOS_SEEK_SET) != 0) return -1;
+                                       const char* path, int handle, SpectrumSlot& slot,
+                                       bool pass_over_other) {
+  if (dos_seek(handle, 0, DOS_SEEK_SET) != 0) {
+    set_source_path(slot_index, path);
+    return -1;
+  }
   ByteReader in(handle);
   std::string title;
   DxHeader h;
-  if (!open_dx(in, title, h)) return -1;
+  const bool opened = open_dx(in, title, h);
+  if (pass_over_other && opened && h.kind == Kind::OTHER) return OTHER_SPECTROSCOPY;
+  set_source_path(slot_index, path);
+  if (!opened) return -1;
   set_title(slot, title.c_str(), path);
   if (h.kind == Kind::OTHER) {
     report(1, 12, h.not_infrared.c_str());

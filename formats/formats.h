@@ -93,6 +93,14 @@ int32_t check_dx_file(const char* path, char* text);
 // abscissae in Hz, ppm, nanometres, m/z): the reader refuses it with a
 // message and the type check calls it no spectrum.
 bool is_other_spectroscopy_file(const char* path);
+// A candidate of the file search, loaded from the open handle of its file
+// as load_spectrum_handle loads it, except that a file of another method
+// (is_other_spectroscopy_file) is passed over: OTHER_SPECTROSCOPY, with the
+// slot untouched and no message. The file is opened and its header read
+// once.
+constexpr int16_t OTHER_SPECTROSCOPY = 3;
+int16_t load_search_candidate(int16_t range_high, int16_t range_low, int slot_index, const char* path,
+                              int handle, SpectrumSlot& slot);
 
 // What the writer puts into a JCAMP-DX 4.24 file: the title, the ordinate
 // unit, the abscissae of the first and the last ordinate (equally spaced

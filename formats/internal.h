@@ -92,8 +92,12 @@ void set_source_path(int slot_index, const char* path);
 // handle stays open.
 int16_t read_sp_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
                        int handle, SpectrumSlot& slot);
+// pass_over_other: a file of another method (is_other_spectroscopy_file)
+// gives OTHER_SPECTROSCOPY at once, the slot untouched and no message.
 int16_t read_dx_handle(int16_t range_high, int16_t range_low, int slot_index, const char* path,
-                       int handle, SpectrumSlot& slot);
+                       int handle, SpectrumSlot& slot, bool pass_over_other = false);
+// is_other_spectroscopy_file on an open handle; the handle is left at 0.
+bool is_other_spectroscopy_handle(int handle);
 
 // ---------------------------------------------------------------------------
 // Messages

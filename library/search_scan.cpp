@@ -89,16 +89,16 @@ int16_t search_files() {
         search_progress_flush();
         return 2;
       }
-      // An NMR, mass or UV/VIS file among the spectra is no candidate.
-      if (is_other_spectroscopy_file(found.name)) continue;
       const int c = ws.n_open;
       const auto high = static_cast<int16_t>(ws.range_high), low = static_cast<int16_t>(ws.range_low);
       // The file the search found, opened in the folder it searched; what
       // cannot be opened so (a folder) goes the usual way, with its message.
+      // An NMR, mass or UV/VIS file among the spectra is no candidate.
       const int handle = dos_open_found(&found, DOS_READ);
-      const int16_t result = handle >= 0 ? load_spectrum_handle(high, low, c, found.name, handle, ws.slots[c])
+      const int16_t result = handle >= 0 ? load_search_candidate(high, low, c, found.name, handle, ws.slots[c])
                                          : load_spectrum_file(high, low, c, found.name, ws.slots[c]);
       if (handle >= 0) dos_close(handle);
+      if (result == OTHER_SPECTROSCOPY) continue;
       if (result != 0) {
         dos_find_close(&found);
         search_progress_flush();

@@ -590,6 +590,28 @@ TEST_F(DxReader, OtherMethodsAreRefusedWithAMessage) {
       EXPECT_STREQ(text, "Not a spectra");
       EXPECT_TRUE(is_other_spectroscopy_file("KIND.DX"));
     }
+    // The file search passes such a file over, under any name, without a
+    // message and leaving the slot as it was; an infrared one it loads.
+    write_file("KIND.SP", t.bytes());
+    for (const char* name : {"KIND.DX", "KIND.SP"}) {
+      SCOPED_TRACE(name);
+      std::snprintf(slot().title, TITLE_SIZE, "BEFORE");
+      formats_clear_message();
+      const int handle = dos_open(name, DOS_READ);
+      ASSERT_GE(handle, 0);
+      const int16_t result = load_search_candidate(4400, 200, 0, name, handle, slot());
+      dos_close(handle);
+      if (c.message != nullptr) {
+        EXPECT_EQ(result, OTHER_SPECTROSCOPY);
+        EXPECT_STREQ(slot().title, "BEFORE");
+        EXPECT_STREQ(formats_last_message(), "");
+      } else if (std::strcmp(name, "KIND.DX") == 0) {
+        EXPECT_EQ(result, 0);
+        EXPECT_STREQ(slot().title, "Test  KIND.DX");
+      } else {
+        EXPECT_EQ(result, -1);   // JCAMP-DX text is no PE SP file
+      }
+    }
   }
 }
 
