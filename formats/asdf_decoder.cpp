@@ -244,6 +244,38 @@ bool OrdinateDecoder::start_line() {
   return true;
 }
 
+// The number of digits that open the eight bytes at p, when fewer than
+// eight, with their value in whole; 8 otherwise (whole then unset). The
+// bytes are taken as one little-endian word: each lane less '0' is a digit
+// when it is 0..9. A lane after the first that is not may be disturbed by
+// a borrow or carry from it, which changes nothing before it.
+inline int leading_digits_of_eight(const char* p, uint64_t& whole) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  const uint64_t lanes = word - 0x3030303030303030ULL;
+  const uint64_t not_digit = (lanes | (lanes + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  if (not_digit == 0) return 8;
+  const int n = __builtin_ctzll(not_digit) / 8;
+  if (n == 0) {
+    whole = 0;
+    return 0;
+  }
+  // The n digits moved to the top lanes, zeros below them as leading
+  // zeros, and the eight lanes joined in three multiplications.
+  uint64_t v = lanes << (8 * (8 - n));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  whole = static_cast<uint32_t>(v);
+  return n;
+#else
+  (void)p;
+  (void)whole;
+  return 8;
+#endif
+}
+
 // Whole numbers one after another, signed (PAC: "+9876+9875-12") or
 // apart (AFFN: "9876 9875,12"), the commonest table of all, in one tight
 // loop: each is the absolute value the general token loop gives it (at
@@ -264,9 +296,15 @@ const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const
     const bool negative = c == '-';
     if (c == '+' || c == '-') ++q;
     const char* const digits = q;
-    const char* const limit = end - q > 15 ? q + 15 : end;
     uint64_t whole = 0;
-    for (unsigned digit; q < limit && (digit = static_cast<unsigned char>(*q) - '0') <= 9; ++q) whole = whole * 10 + digit;
+    int counted = end - q >= 8 ? leading_digits_of_eight(q, whole) : 8;
+    if (counted < 8) {
+      q += counted;
+    } else {  // eight digits or more, or the line's last bytes: one by one
+      const char* const limit = end - q > 15 ? q + 15 : end;
+      whole = 0;
+      for (unsigned digit; q < limit && (digit = static_cast<unsigned char>(*q) - '0') <= 9; ++q) whole = whole * 10 + digit;
+    }
     if (q == digits) break;
     if (q < end && (is_digit(*q) || *q == '.' || *q == 'E' || *q == 'e')) break;
     const double v = static_cast<double>(whole);

@@ -3,8 +3,10 @@
 // n_open and scored against the reference in slot 0.
 //
 // Sections: preparing a search; the file scan; the library scan.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "display/display.h"
 #include "formats/formats.h"
@@ -68,6 +70,25 @@ void prepare_search_scan() {
 // The file scan
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// "Searching file NAME... Hit SPACE BAR to stop the search" in text_scratch,
+// cut as snprintf cuts it; put together by hand, as it is for every file.
+void searching_text(const char* name) {
+  static constexpr char BEFORE[] = "Searching file ";
+  static constexpr char AFTER[] = "... Hit SPACE BAR to stop the search";
+  const size_t room = sizeof ws.text_scratch - 1;
+  size_t n = 0;
+  for (const char* part : {BEFORE, name, AFTER}) {
+    const size_t length = std::min(std::strlen(part), room - n);
+    std::memcpy(ws.text_scratch + n, part, length);
+    n += length;
+  }
+  ws.text_scratch[n] = '\0';
+}
+
+}  // namespace
+
 int16_t search_files() {
   const BusyScope busy;
   bool drawn = false;
@@ -106,8 +127,7 @@ int16_t search_files() {
         pause_seconds(1);
         return result;
       }
-      std::snprintf(ws.text_scratch, sizeof ws.text_scratch,
-                    "Searching file %s... Hit SPACE BAR to stop the search", found.name);
+      searching_text(found.name);
       show_status_when_due(BLUE, LIGHTCYAN, ws.text_scratch);
       score_candidate(slot_scores, ws.search_high, ws.search_low);
     } while (dos_find_next(&found) == 0);

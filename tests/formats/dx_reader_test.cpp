@@ -90,6 +90,52 @@ TEST_F(DxReader, OrdinateForms) {
   }
 }
 
+// Every ordinate as the file gives it (read_spectrum_ordinates): whole
+// numbers of one to sixteen digits, leading zeros, signed and apart, ended
+// by a sign, a blank, a comma, a point, an exponent, an SQZ letter or the
+// end of the line, wherever the line leaves fewer than eight bytes.
+TEST_F(DxReader, WholeNumbersOfEveryLengthAndEveryEnding) {
+  struct Collect : OrdinateSink {
+    std::vector<double> values;
+    void begin(double, double, int64_t) override {}
+    void take(double, double value) override { values.push_back(value); }
+  };
+  std::string table;
+  std::vector<double> expected;
+  // Signed, 1 to 16 digits, each ended by the next sign; then apart.
+  for (const char* separator : {"+", " ", ","}) {
+    std::string line = "2000";
+    double v = 0;
+    for (int digits = 1; digits <= 16; ++digits) {
+      v = v * 10 + digits % 10;
+      std::string text = std::to_string(static_cast<long long>(v));
+      line += (separator[0] == '+' && digits % 3 == 0) ? "-" : separator;
+      line += text;
+      expected.push_back((separator[0] == '+' && digits % 3 == 0) ? -v : v);
+    }
+    table += line + "\r\n";
+  }
+  table += "1999+0000001+00000000012-7 00000000\r\n";
+  expected.insert(expected.end(), {1, 12, -7, 0});
+  table += "1998+70000.5+12.25E+1-0+123E5+4\r\n";   // E5: the SQZ digit 5, then 5
+  expected.insert(expected.end(), {70000.5, 122.5, -0.0, 123, 55, 4});
+  for (int tail = 1; tail <= 9; ++tail) {   // the last value near the line's end
+    const std::string digits = std::string("123456789").substr(0, static_cast<size_t>(tail));
+    table += "1997+5+" + digits + "\r\n";
+    expected.insert(expected.end(), {5, std::stod(digits)});
+  }
+  DxText t = scaled_table(static_cast<int>(expected.size()), table, 1e17, -1e17);
+  write_file("WHOLE.DX", t.bytes());
+  Collect sink;
+  OrdinateScale scale{};
+  ASSERT_EQ(read_spectrum_ordinates("WHOLE.DX", sink, scale), 0);
+  ASSERT_EQ(sink.values.size(), expected.size());
+  // Transmittance: what is not above 1e-5 is taken as 1e-5 (a negative
+  // read as positive would show).
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(sink.values[i], expected[i] <= 1e-5 ? 1e-5 : expected[i]) << i;
+}
+
 TEST_F(DxReader, TitleFromTheFirstLine) {
   for (const char* line : {"##TITLE= Polystyrene film", "##TITLE=Polystyrene film"}) {
     DxText t = scaled_table(2, "1000 1 2\r\n");
