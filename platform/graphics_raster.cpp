@@ -177,6 +177,56 @@ void add_polygon(Pixels& set, int n_points, const int* xy, int fill) {
   }
   add_outline(set, n_points, xy, state.colour);
 }
+// Copy mode, a thin line whose ends lie inside the clip, and so all of it
+// (the curves of the plot, solid or dotted): the pixels add_line visits and
+// its pattern keeps, written straight into the frame; phase as add_line
+// leaves it. False, drawing nothing, for any other line.
+bool thin_line_inside(int x1, int y1, int x2, int y2, int colour, int& phase, bool skip_first) {
+  if (state.thickness == THICK_WIDTH) return false;
+  x1 = clamp16(x1) + state.view.left;
+  y1 = clamp16(y1) + state.view.top;
+  x2 = clamp16(x2) + state.view.left;
+  y2 = clamp16(y2) + state.view.top;
+  const ClipRect clip = current_clip();
+  const auto inside = [&](int x, int y) {
+    return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+  };
+  if (!inside(x1, y1) || !inside(x2, y2)) return false;
+  const unsigned pattern = state.pattern;
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  const int row_step = sy * SCREEN_WIDTH;
+  const auto value = static_cast<uint8_t>(colour);
+  uint8_t* pixel = frame + y1 * SCREEN_WIDTH + x1;
+  int err = dx - dy;
+  int x = x1, y = y1;
+  bool drew = false;
+  const auto put = [&] {
+    if ((pattern >> (15 - phase)) & 1u) {
+      *pixel = value;
+      drew = true;
+    }
+    phase = (phase + 1) & 15;
+  };
+  phase &= 15;
+  if (!skip_first) put();
+  while (x != x2 || y != y2) {
+    const int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+      pixel += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+      pixel += row_step;
+    }
+    put();
+  }
+  if (drew) ++draw_generation;
+  return true;
+}
 
 }  // namespace
 
@@ -189,6 +239,7 @@ void line(int x1, int y1, int x2, int y2) {
   int phase = 0;
   if (solid_line_as_runs(x1, y1, x2, y2, false, &phase)) return;
   if (straight_to_screen()) {
+    if (thin_line_inside(x1, y1, x2, y2, state.colour, phase, false)) return;
     StraightToScreen screen;
     add_line(screen, x1, y1, x2, y2, state.colour, 0, false);
     screen.finish();
@@ -208,7 +259,8 @@ void line_to(int x, int y) {
   if (straight_to_screen()) {
     // The later parts of the run may draw a pixel again: in copy mode that
     // changes nothing, so nothing needs marking.
-    if (!solid_line_as_runs(state.pen_x, state.pen_y, x, y, continuing, &phase)) {
+    if (!solid_line_as_runs(state.pen_x, state.pen_y, x, y, continuing, &phase) &&
+        !thin_line_inside(state.pen_x, state.pen_y, x, y, state.colour, phase, continuing)) {
       StraightToScreen screen;
       phase = add_line(screen, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
       screen.finish();
