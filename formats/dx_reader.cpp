@@ -300,6 +300,12 @@ int16_t formats_detail::read_dx_handle(int16_t range_high, int16_t range_low, in
   int64_t wanted = wanted_next();
   for (int64_t j = 0;; ++j) {
     if (taken >= plan.n_samples && !need_extremes) break;
+    if (!need_extremes && wanted > j) {   // the ordinates before the next one taken
+      const int64_t gap = wanted - j;
+      const int64_t passed = decoder.skip(gap);
+      j += passed;
+      if (passed < gap) break;   // the table ends first
+    }
     if (!decoder.next(ordinate)) break;
     const double y = ordinate * h.factor;
     if (need_extremes) {

@@ -225,6 +225,26 @@ class OrdinateDecoder {
     }
     return next_slow(ordinate);
   }
+  // Passes over up to count ordinates, as that many calls of next would:
+  // how many there were.
+  int64_t skip(int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+      int64_t here = out_len_ - out_pos_;
+      if (here > limit_ - produced_) here = limit_ - produced_;
+      if (here > count - done) here = count - done;
+      if (here > 0) {
+        out_pos_ += static_cast<int>(here);
+        produced_ += here;
+        done += here;
+        continue;
+      }
+      double passed;
+      if (!next_slow(passed)) break;
+      ++done;
+    }
+    return done;
+  }
   bool overflowed() const { return overflowed_; }
 
  private:
