@@ -1,11 +1,13 @@
 // Parsing of input scripts: one command a line, '#' comments, blank lines
 // ignored. The key names map onto the keyboard table, so a scripted key
 // gives exactly the word the real key would.
+#include <array>
 #include <SDL.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "platform/platform.h"
@@ -42,17 +44,27 @@ constexpr NamedKey NAMED_KEYS[] = {
     {"f9", SDLK_F9},   {"f10", SDLK_F10}, {"f11", SDLK_F11}, {"f12", SDLK_F12},
 };
 
-// The SDL key that carries a character unshifted (letters, digits, punctuation).
+// The SDL key that carries a character: the first key that types it
+// unshifted (letters, digits, punctuation), else the first that types it
+// with Shift; 0 for none. Worked out once for every character: a script's
+// "type" line may be thousands of characters long.
 int key_of_char(unsigned char c, bool* needs_shift) {
-  *needs_shift = false;
-  for (int k = 32; k < 127; ++k)
-    if ((bios_key_word(k, 0) & 0xFF) == c && bios_key_word(k, 0) != 0) return k;
-  for (int k = 32; k < 127; ++k)
-    if ((bios_key_word(k, KMOD_LSHIFT) & 0xFF) == c && bios_key_word(k, KMOD_LSHIFT) != 0) {
-      *needs_shift = true;
-      return k;
-    }
-  return 0;
+  struct Carrier {
+    int key = 0;
+    bool shift = false;
+  };
+  static const std::array<Carrier, 256> carriers = [] {
+    std::array<Carrier, 256> table{};
+    for (const int mods : {0, static_cast<int>(KMOD_LSHIFT)})
+      for (int k = 32; k < 127; ++k) {
+        const uint16_t word = bios_key_word(k, mods);
+        Carrier& carrier = table[word & 0xFF];
+        if (word != 0 && carrier.key == 0) carrier = {k, mods != 0};
+      }
+    return table;
+  }();
+  *needs_shift = carriers[c].shift;
+  return carriers[c].key;
 }
 
 bool parse_int(std::string_view s, int* value) {

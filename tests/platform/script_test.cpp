@@ -276,3 +276,25 @@ TEST_F(Scripted, APictureInTheMiddleOfADragIsTakenWithTheButtonHeld) {
 }
 
 }  // namespace
+
+// Every printable character a script types comes out as a key word holding
+// it, whatever the length of the line; digits and letters as the
+// unshifted keys give them, capitals and symbols with Shift.
+TEST(ScriptParser, TypeGivesEveryPrintableCharacter) {
+  std::string all;
+  for (int c = 33; c < 127; ++c) all += static_cast<char>(c);
+  std::string line = "type";
+  for (int k = 0; k < 40; ++k) line += " " + all;
+  std::vector<ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(gfx::script_parse(line + "\n", events, error)) << error;
+  ASSERT_EQ(events.size(), 40 * (all.size() + 1) - 1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    const size_t at = i % (all.size() + 1);
+    const char expected = at < all.size() ? all[at] : ' ';
+    ASSERT_EQ(events[i].word & 0xFF, static_cast<unsigned char>(expected)) << i;
+  }
+  EXPECT_EQ(events[0].word, 0x0221);      // "!" is Shift+1
+  EXPECT_EQ(events[15].word, 0x0B30);     // "0" is the 0 key
+  EXPECT_EQ(events[32].word, 0x1E41);     // "A" is Shift+A
+}
