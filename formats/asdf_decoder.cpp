@@ -280,8 +280,8 @@ inline int leading_digits_of_eight(const char* p, uint64_t& whole) {
 // apart (AFFN: "9876 9875,12"), the commonest table of all, in one tight
 // loop: each is the absolute value the general token loop gives it (at
 // most 15 digits and no point, exponent or further digit after them), taken
-// as take_absolute takes it when it is neither the line's abscissa nor a
-// check value. Stops at the first byte that is anything else, for the
+// as take_absolute takes it when it is no check value (the line's abscissa
+// is passed over). Stops at the first byte that is anything else, for the
 // general loop to take, or when the batch is full.
 const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const end) {
   int len = out_len_;
@@ -289,28 +289,37 @@ const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const
   while (p < end && len < BATCH) {
     const char* q = p;
     const char c = *q;
-    if (c == ' ' || c == ',') {
+    const bool negative = c == '-';
+    if (c == '+' || c == '-') {
+      ++q;
+    } else if (c == ' ' || c == ',') {
       ++p;
       continue;
     }
-    const bool negative = c == '-';
-    if (c == '+' || c == '-') ++q;
     const char* const digits = q;
     uint64_t whole = 0;
-    int counted = end - q >= 8 ? leading_digits_of_eight(q, whole) : 8;
+    const int counted = end - q >= 8 ? leading_digits_of_eight(q, whole) : 8;
     if (counted < 8) {
       q += counted;
+      if (counted == 0) break;
+      // The byte after the digits is none (the word said so): no point or
+      // exponent may follow either.
+      if (*q == '.' || *q == 'E' || *q == 'e') break;
     } else {  // eight digits or more, or the line's last bytes: one by one
       const char* const limit = end - q > 15 ? q + 15 : end;
       whole = 0;
       for (unsigned digit; q < limit && (digit = static_cast<unsigned char>(*q) - '0') <= 9; ++q) whole = whole * 10 + digit;
+      if (q == digits) break;
+      if (q < end && (is_digit(*q) || *q == '.' || *q == 'E' || *q == 'e')) break;
     }
-    if (q == digits) break;
-    if (q < end && (is_digit(*q) || *q == '.' || *q == 'E' || *q == 'e')) break;
+    p = q;
+    if (abscissa_pending_) {   // the line's abscissa, passed over
+      abscissa_pending_ = false;
+      continue;
+    }
     const double v = static_cast<double>(whole);
     value = negative ? -v : v;
     out_[len++] = value;
-    p = q;
   }
   if (len > out_len_) {
     out_len_ = len;
@@ -329,7 +338,7 @@ void OrdinateDecoder::decode_tokens() {
   const char* p = cur_;
   const char* const end = line_end_;
   while (p < end && out_len_ < BATCH) {
-    if (!abscissa_pending_ && !check_pending_) {
+    if (!check_pending_) {
       p = take_whole_numbers(p, end);
       if (p >= end || out_len_ >= BATCH) break;
     }
