@@ -93,7 +93,34 @@ float pixel_to_wavenumber(int x) {
 // Ticks
 // ---------------------------------------------------------------------------
 
+namespace {
+
+int compute_ticks_afresh(float range_high, float range_low, float* values, char (*labels)[7]);
+
+}  // namespace
+
+// The plot is drawn again and again on one range (a search redraws its
+// curves for every candidate that ranks): the last range's ticks are kept.
 int compute_ticks(float range_high, float range_low, float* values, char (*labels)[7]) {
+  static bool kept = false;
+  static float kept_high = 0.0f, kept_low = 0.0f;
+  static int kept_count = 0;
+  static float kept_values[MAX_TICKS];
+  static char kept_labels[MAX_TICKS][7];
+  if (!kept || range_high != kept_high || range_low != kept_low) {
+    kept_count = compute_ticks_afresh(range_high, range_low, kept_values, kept_labels);
+    kept_high = range_high;
+    kept_low = range_low;
+    kept = kept_high == range_high && kept_low == range_low;   // never a NaN range
+  }
+  std::memcpy(values, kept_values, sizeof(float) * static_cast<size_t>(kept_count));
+  std::memcpy(labels, kept_labels, sizeof kept_labels[0] * static_cast<size_t>(kept_count));
+  return kept_count;
+}
+
+namespace {
+
+int compute_ticks_afresh(float range_high, float range_low, float* values, char (*labels)[7]) {
   const float U = range_high;
   const float L = range_low;
   float p = 1.0f;
@@ -125,6 +152,8 @@ int compute_ticks(float range_high, float range_low, float* values, char (*label
   }
   return count;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Frame and text boxes
