@@ -287,6 +287,19 @@ const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const
   int len = out_len_;
   double value = last_;
   while (p < end && len < BATCH) {
+    // The plainest run first: a sign and up to seven digits, and right
+    // after them the next value's sign (what the general way below makes
+    // of it too, in a few instructions).
+    while (!abscissa_pending_ && len < BATCH && end - p >= 9 && (*p == '+' || *p == '-')) {
+      uint64_t whole = 0;
+      const int n = leading_digits_of_eight(p + 1, whole);
+      if (n == 0 || n == 8 || (p[1 + n] != '+' && p[1 + n] != '-')) break;
+      const double v = static_cast<double>(whole);
+      value = *p == '-' ? -v : v;
+      out_[len++] = value;
+      p += 1 + n;
+    }
+    if (p >= end || len >= BATCH) break;
     const char* q = p;
     const char c = *q;
     const bool negative = c == '-';
