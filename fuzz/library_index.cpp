@@ -1,8 +1,7 @@
 // Library index files (.LDJ): any bytes as the index of a good library,
 // with a stamp that vouches for them, through the contents screen (which
-// previews the records the entries point at) and through the index sort.
-#include <initializer_list>
-
+// previews the records the entries point at) and through the index sort
+// (on half the inputs).
 #include "fuzz/fuzz_support.h"
 #include "fuzz/library_fixture.h"
 #include "library/library.h"
@@ -20,11 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyCode key = 0;
   show_index_list(library_listing, result, entry_position, index_position, key, source, 2, BAR_LIBRARY);
 
-  for (int key_offset : {0, 20}) {
+  // The sort writes a bucket file for every leading byte of the keys and
+  // took two thirds of the time: it runs once, on the inputs the first byte
+  // picks, by the name or by the comment.
+  const int choice = size > 0 ? data[0] % 4 : 0;
+  if (choice < 2) {
+    const int key_offset = choice == 0 ? 0 : 20;
     const int output = dos_create("C:\\SORTED.LDJ", FA_ARCH);
-    if (output < 0) continue;
-    sort_index_file("C:\\F.LDJ", output, INDEX_ENTRY_SIZE, key_offset, key_offset == 0 ? 13 : 21);
-    dos_close(output);
+    if (output >= 0) {
+      sort_index_file("C:\\F.LDJ", output, INDEX_ENTRY_SIZE, key_offset, key_offset == 0 ? 13 : 21);
+      dos_close(output);
+    }
   }
   return 0;
 }
