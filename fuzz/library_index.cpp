@@ -1,7 +1,7 @@
 // Library index files (.LDJ): any bytes as the index of a good library,
 // with a stamp that vouches for them, through the contents screen (which
 // previews the records the entries point at) and through the index sort
-// (on half the inputs).
+// (on one input in eight).
 #include "fuzz/fuzz_support.h"
 #include "fuzz/library_fixture.h"
 #include "library/library.h"
@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyCode key = 0;
   show_index_list(library_listing, result, entry_position, index_position, key, source, 2, BAR_LIBRARY);
 
-  // The sort writes a bucket file for every leading byte of the keys and
-  // took two thirds of the time: it runs once, on the inputs the first byte
+  // The sort writes a bucket file for every leading byte of the keys, and
+  // each file it opens lists the folder of them again: nine tenths of the
+  // time went there. It runs on one input in eight, the ones the first byte
   // picks, by the name or by the comment.
-  const int choice = size > 0 ? data[0] % 4 : 0;
+  const int choice = size > 0 ? data[0] % 16 : 0;
   if (choice < 2) {
     const int key_offset = choice == 0 ? 0 : 20;
     const int output = dos_create("C:\\SORTED.LDJ", FA_ARCH);
