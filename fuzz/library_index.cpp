@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The sort writes a bucket file for every leading byte of the keys, and
   // each file it opens lists the folder of them again: nine tenths of the
-  // time went there. It runs on one input in eight, the ones the first byte
-  // picks, by the name or by the comment.
-  const int choice = size > 0 ? data[0] % 16 : 0;
-  if (choice < 2) {
-    const int key_offset = choice == 0 ? 0 : 20;
+  // time went there. It runs on one input in eight, picked by the length
+  // (which most mutations change, so sorting inputs do not take over), by
+  // the name or by the comment as the first byte says.
+  if (size % 8 == 0) {
+    const int key_offset = size > 0 && data[0] % 2 != 0 ? 20 : 0;
     const int output = dos_create("C:\\SORTED.LDJ", FA_ARCH);
     if (output >= 0) {
       sort_index_file("C:\\F.LDJ", output, INDEX_ENTRY_SIZE, key_offset, key_offset == 0 ? 13 : 21);
