@@ -118,7 +118,7 @@ std::vector<fs::path> pdfs_in(const std::string& folder) {
 TEST(PrintE2e, APlainPageReachesTheCupsPdfQueue) {
   const std::string setup = source_dir() + "/scripts/cups_pdf_queue.sh";
   if (std::system(("bash '" + setup + "' > /dev/null").c_str()) != 0)
-    GTEST_SKIP() << "the CUPS daemon cannot run here (" << setup << " failed)";
+    GTEST_FAIL() << "the CUPS daemon cannot run here (" << setup << " failed)";
   E2eOptions options;
   if (!nist_spectra(options)) GTEST_FAIL() << "the shared data folder is not there";
   const std::string folder = pdf_folder();

@@ -230,7 +230,7 @@ TEST_F(Converters, SpFilesHoldTheReferenceParsersOrdinatesOneForOne) {
   std::vector<RealFile> files = real_files();
   ASSERT_GE(files.size(), 20u) << "the shared JCAMP-DX files are missing";
   if (!reference_ready())
-    GTEST_SKIP() << "TELVAN_JCAMP_REFERENCE does not name a folder set up by "
+    GTEST_FAIL() << "TELVAN_JCAMP_REFERENCE does not name a folder set up by "
                     "scripts/setup_jcamp_reference.sh";
   for (const RealFile& f : files) {
     SCOPED_TRACE(f.path.filename().string());

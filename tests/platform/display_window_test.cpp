@@ -25,7 +25,7 @@ class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!gfx::window_open()) GTEST_SKIP() << "no off-screen SDL driver: " << gfx::window_failure_reason();
+    if (!gfx::window_open()) GTEST_FAIL() << "no off-screen SDL driver: " << gfx::window_failure_reason();
     platform_set_quit_handler([] { throw Quit{}; });
     ASSERT_EQ(graphics_open(), GR_OK);
     script_load_text("");

@@ -204,9 +204,9 @@ TEST_F(DosHandles, FullAndWriteProtectedMedia) {
       for (const std::string& p : points) umount2(p.c_str(), MNT_DETACH);
     }
   } unmount;
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_FAIL() << "cannot mount a tmpfs here (the test runs as root)";
   unmount.points.push_back(small);
-  if (mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+  if (mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) GTEST_FAIL() << "cannot mount a read-only tmpfs here (the test runs as root)";
   unmount.points.push_back(ro);
   dos_set_drive_map(("A=" + ro + ";B=" + small).c_str());
   std::string block(100000, 'x');
