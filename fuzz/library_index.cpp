@@ -1,7 +1,7 @@
 // Library index files (.LDJ): any bytes as the index of a good library,
 // with a stamp that vouches for them, through the contents screen (which
 // previews the records the entries point at) and through the index sort
-// (on one input in eight).
+// (on one input in 32).
 #include "fuzz/fuzz_support.h"
 #include "fuzz/library_fixture.h"
 #include "library/library.h"
@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The sort writes a bucket file for every leading byte of the keys, and
   // each file it opens lists the folder of them again: nine tenths of the
-  // time went there. It runs on one input in eight, picked by the length
+  // time went there. It runs on one input in 32, picked by the length
   // (which most mutations change, so sorting inputs do not take over), by
   // the name or by the comment as the first byte says.
-  if (size % 8 == 0) {
+  if (size % 32 == 0) {
     const int key_offset = size > 0 && data[0] % 2 != 0 ? 20 : 0;
     const int output = dos_create("C:\\SORTED.LDJ", FA_ARCH);
     if (output >= 0) {
