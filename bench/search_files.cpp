@@ -33,11 +33,7 @@ struct BenchDirectory {
     fs::create_directories(folder / "SPECTRA");
     dos_set_drive_map(("C=" + folder.string()).c_str());
     std::strcpy(ws.home_dir, "C:");
-    graphics_open();
-    compute_layout();
-    allocate_slots();
-    plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
-                 static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+    open_search_screen();
     Random r(11);
     for (int k = 0; k < 2 * FILES_EACH; ++k) {
       char path[64], title[32];

@@ -31,11 +31,7 @@ struct BenchLibrary {
     fs::create_directories(folder);
     dos_set_drive_map(("C=" + folder.string()).c_str());
     std::strcpy(ws.home_dir, "C:");
-    graphics_open();
-    compute_layout();
-    allocate_slots();
-    plot_area = {0, 0, static_cast<int16_t>(layout.plot_right - layout.plot_left),
-                 static_cast<int16_t>(layout.plot_bottom - layout.plot_top)};
+    open_search_screen();
 
     const int h = dos_create("C:\\BENCH.DLB", FA_ARCH);
     write_library_header(h);
