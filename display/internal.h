@@ -11,7 +11,7 @@ namespace display_detail {
 inline int to_int(float v) {
   if (!(v > -32768.0f)) return -32768;
   if (v > 32767.0f) return 32767;
-  return static_cast<int>(std::trunc(v));
+  return static_cast<int>(v);   // the conversion truncates, as trunc would
 }
 
 }  // namespace display_detail

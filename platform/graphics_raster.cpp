@@ -192,39 +192,53 @@ bool thin_line_inside(int x1, int y1, int x2, int y2, int colour, int& phase, bo
     return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
   };
   if (!inside(x1, y1) || !inside(x2, y2)) return false;
-  const unsigned pattern = state.pattern;
   const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   const int row_step = sy * SCREEN_WIDTH;
   const auto value = static_cast<uint8_t>(colour);
   uint8_t* pixel = frame + y1 * SCREEN_WIDTH + x1;
-  int err = dx - dy;
-  int x = x1, y = y1;
-  bool drew = false;
-  const auto put = [&] {
-    if ((pattern >> (15 - phase)) & 1u) {
-      *pixel = value;
-      drew = true;
-    }
-    phase = (phase + 1) & 15;
-  };
+  // The pattern turned so that its top bit is the pixel at the phase;
+  // turned one bit further at every pixel.
   phase &= 15;
+  const unsigned pattern = state.pattern & 0xFFFFu;
+  unsigned turning = ((pattern << phase) | (pattern >> (16 - phase))) & 0xFFFFu;
+  unsigned drew = 0;
+  const auto put = [&] {
+    const unsigned on = turning >> 15;
+    if (on) *pixel = value;
+    drew |= on;
+    turning = ((turning << 1) | on) & 0xFFFFu;
+  };
   if (!skip_first) put();
-  while (x != x2 || y != y2) {
-    const int e2 = 2 * err;
-    if (e2 > -dy) {
+  // add_line's steps (error dx - dy, doubled, against -dy for x and dx for
+  // y): along the longer axis it moves at every pixel, so a line takes
+  // max(dx, dy) steps and only the other axis needs the test.
+  int err = dx - dy;
+  if (dx >= dy) {
+    for (int i = 0; i < dx; ++i) {
+      const int e2 = 2 * err;
       err -= dy;
-      x += sx;
       pixel += sx;
+      if (e2 < dx) {
+        err += dx;
+        pixel += row_step;
+      }
+      put();
     }
-    if (e2 < dx) {
+  } else {
+    for (int i = 0; i < dy; ++i) {
+      const int e2 = 2 * err;
+      if (e2 > -dy) {
+        err -= dy;
+        pixel += sx;
+      }
       err += dx;
-      y += sy;
       pixel += row_step;
+      put();
     }
-    put();
   }
-  if (drew) ++draw_generation;
+  phase = (phase + (skip_first ? 0 : 1) + std::max(dx, dy)) & 15;
+  if (drew != 0) ++draw_generation;
   return true;
 }
 
@@ -252,9 +266,7 @@ void line(int x1, int y1, int x2, int y2) {
 }
 
 void line_to(int x, int y) {
-  PixelSet& set = pixel_set();
   const bool continuing = state.chain_open;
-  set.begin(continuing);
   int phase = continuing ? state.chain_phase : 0;
   if (straight_to_screen()) {
     // The later parts of the run may draw a pixel again: in copy mode that
@@ -266,6 +278,10 @@ void line_to(int x, int y) {
       screen.finish();
     }
   } else {
+    // Exclusive-or: a chain is one primitive, each of its pixels inverted
+    // once (a state change ends the chain, so copy-mode parts never join it).
+    PixelSet& set = pixel_set();
+    set.begin(continuing);
     phase = add_line(set, state.pen_x, state.pen_y, x, y, state.colour, phase, continuing);
     set.apply(state.write_mode);
   }

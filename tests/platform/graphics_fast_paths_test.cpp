@@ -183,6 +183,40 @@ TEST_F(FastPaths, LinesAndPolylinesAlongRowsAndColumnsMatchTheGenericPath) {
   });
 }
 
+// Slanted lines go straight into the frame in copy mode: every direction
+// and length in a box, and lines to the screen's corners, each drawn as
+// the second part of a polyline (so its pattern starts at an odd phase)
+// and as a line alone.
+TEST_F(FastPaths, SlantedCopyLinesOfEveryDirectionMatchTheGenericPath) {
+  struct End { int x, y; };
+  std::vector<End> ends;
+  for (int dy = -21; dy <= 21; ++dy)
+    for (int dx = -21; dx <= 21; ++dx) ends.push_back({320 + dx, 240 + dy});
+  for (const End corner : {End{0, 0}, End{639, 0}, End{0, 479}, End{639, 479}, End{639, 241}, End{1, 479}})
+    ends.push_back(corner);
+  for (const unsigned pattern : {0xA5C3u, 0xFFFFu}) {
+    const DrawingState setup = [pattern] {
+      set_write_mode(COPY_PUT);
+      set_colour(LIGHTRED);
+      set_line_style(pattern == 0xFFFFu ? DOTTED_LINE : USERBIT_LINE, pattern, NORM_WIDTH);
+    };
+    for (const End e : ends) {
+      const Shape shape = [e](Dice&) {
+        move_to(317, 239);
+        line_to(320, 240);
+        line_to(e.x, e.y);
+        line(e.x, e.y, 320, 240);
+      };
+      const Drawing generic = draw_with(false, setup, shape, 1);
+      const Drawing fast = draw_with(true, setup, shape, 1);
+      const int at = first_difference(generic.pixels, fast.pixels);
+      ASSERT_EQ(at, -1) << "to " << e.x << "," << e.y << " pattern " << pattern
+                        << ": first difference at x " << at % 640 << " y " << at / 640;
+      ASSERT_EQ(generic.drew, fast.drew);
+    }
+  }
+}
+
 TEST_F(FastPaths, TextMatchesTheGenericPath) {
   expect_same("text", [](Dice& r) {
     char text[24];
