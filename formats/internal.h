@@ -77,7 +77,9 @@ class ByteReader {
   void end_line_after_cr();
   int64_t consumed_before_ = 0;
   int handle_;
-  uint8_t buffer_[2048];
+  // Big enough for the files of a directory search to be read in one go,
+  // with few lines crossing its end.
+  uint8_t buffer_[16384];
   int len_ = 0;
   int pos_ = 0;
   bool ended_ = false;

@@ -681,8 +681,9 @@ TEST_F(DxReader, CarriageReturnLinesReadLikeLineFeedLines) {
 }
 
 // Lines run across the reader's buffer wherever the file puts them: every
-// line end style, with a header shifted byte by byte, so that ends (and a
-// carriage return split from its line feed) fall on every buffer edge.
+// line end style, with a header shifted byte by byte over the length of
+// the longest line, so that ends (and a carriage return split from its
+// line feed) fall on every buffer edge.
 TEST_F(DxReader, LinesAcrossTheReadBufferDecodeLikeShortOnes) {
   const int n = 240;
   std::vector<double> ordinates;
@@ -696,7 +697,7 @@ TEST_F(DxReader, LinesAcrossTheReadBufferDecodeLikeShortOnes) {
         table += std::string(1 + (i * 13 + j) % 300, ' ') + std::to_string(static_cast<int>(ordinates[j]));
       table += end;
     }
-    for (int shift = 0; shift < 64; ++shift) {
+    for (int shift = 0; shift < 1000; ++shift) {
       DxText t = scaled_table(n, table);
       t.labels.push_back("##$PAD= " + std::string(shift, 'x'));
       write_file("EDGES.DX", t.bytes());
