@@ -17,6 +17,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/internal.h"
 
 namespace formats_detail {
@@ -164,7 +168,7 @@ void OrdinateDecoder::take_difference(double value) {
   line_in_dif_ = true;
   last_was_dif_ = true;
   last_difference_ = value;
-  last_ = (have_last_ ? last_ : 0.0) + value;
+  last_ = (have_last_ ? handed_out(last_) : 0.0) + value;
   have_last_ = true;
   queue(last_);
 }
@@ -179,6 +183,7 @@ void OrdinateDecoder::take_duplicate(double count) {
 
 // As many of the values a DUP still owes as the batch holds.
 void OrdinateDecoder::expand_repeats() {
+  last_ = handed_out(last_);
   while (repeats_left_ > 0 && out_len_ < BATCH) {
     --repeats_left_;
     if (last_was_dif_) last_ += last_difference_;
@@ -199,7 +204,7 @@ bool OrdinateDecoder::next_slow(double& ordinate) {
     if (!fill()) return false;
     if (produced_ < limit_) {
       ++produced_;
-      ordinate = out_[out_pos_++];
+      ordinate = handed_out(out_[out_pos_++]);
       return true;
     }
   }
@@ -276,6 +281,26 @@ inline int leading_digits_of_eight(const char* p, uint64_t& whole) {
 #endif
 }
 
+// The value of the n digits (1 to 8) at q, with 8 bytes readable there:
+// the digits moved to the top lanes of a little-endian word, zeros below
+// them as leading zeros, and the lanes joined in three multiplications.
+// What follows the digits (a borrow from a lower byte) is shifted out.
+inline uint32_t value_of_digits(const char* q, int n) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t word;
+  std::memcpy(&word, q, 8);
+  uint64_t v = (word - 0x3030303030303030ULL) << (8 * (8 - n));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  return static_cast<uint32_t>(v);
+#else
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + static_cast<uint32_t>(q[i] - '0');
+  return v;
+#endif
+}
+
 // Whole numbers one after another, signed (PAC: "+9876+9875-12") or
 // apart (AFFN: "9876 9875,12"), the commonest table of all, in one tight
 // loop: each is the absolute value the general token loop gives it (at
@@ -345,11 +370,87 @@ const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const
   return p;
 }
 
+// A whole PAC line of the plainest kind, "4000+9876+9900-12": an unsigned
+// or signed abscissa of digits, then values of a sign and one to eight
+// digits each, signs and digits only up to the line's end. The line's
+// bytes are sorted into signs and digits sixteen at a time (from a padded
+// copy, so that no read passes its end), which gives every value's place
+// at once; each value is then what take_whole_numbers gives it. False,
+// taking nothing, for any other line (or one of more than 64 bytes).
+bool OrdinateDecoder::take_plain_line(const char* line, const char* end) {
+  constexpr int MOST = 64;
+  const auto n = static_cast<int>(end - line);
+  if (n < 3 || n > MOST) return false;
+  const int copy = 1 - plain_copy_;
+  char* const bytes = plain_lines_[copy];
+  std::memcpy(bytes, line, static_cast<size_t>(n));
+  std::memset(bytes + n, 0, 16);
+  uint64_t signs = 0, digits = 0;
+#ifdef __SSE2__
+  const __m128i plus = _mm_set1_epi8('+');
+  const __m128i minus = _mm_set1_epi8('-');
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  for (int at = 0; at < n; at += 16) {
+    const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i lanes = _mm_sub_epi8(chunk, zero);
+    signs |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                 _mm_or_si128(_mm_cmpeq_epi8(chunk, plus), _mm_cmpeq_epi8(chunk, minus)))))
+             << at;
+    digits |= static_cast<uint64_t>(static_cast<unsigned>(
+                  _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(lanes, nine), lanes))))
+              << at;
+  }
+#else
+  for (int at = 0; at < n; ++at) {
+    if (bytes[at] == '+' || bytes[at] == '-') signs |= uint64_t{1} << at;
+    if (is_digit(bytes[at])) digits |= uint64_t{1} << at;
+  }
+#endif
+  const uint64_t whole_line = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  signs &= whole_line;
+  digits &= whole_line;
+  if ((signs | digits) != whole_line) return false;       // anything but signs and digits
+  const int first = static_cast<int>(signs & 1u);         // the abscissa's sign
+  uint64_t values = signs & ~uint64_t{1};                 // where the values start
+  if (values == 0) return false;
+  const int start = __builtin_ctzll(values);
+  if (start == first) return false;                      // an abscissa without digits
+  if ((signs & (signs >> 1)) != 0 || (signs >> (n - 1)) != 0) return false;   // a sign alone
+  int len = 0;
+  while (values != 0) {
+    const int at = __builtin_ctzll(values);
+    values &= values - 1;
+    const int next = values != 0 ? __builtin_ctzll(values) : n;
+    const int count = next - at - 1;
+    if (count > 8) return false;   // out_ holds nothing yet: the general way reads the line
+    out_[len++] = deferred(copy, at, count);
+  }
+  plain_copy_ = copy;
+  out_len_ = len;
+  abscissa_pending_ = false;
+  line_has_values_ = true;
+  line_in_dif_ = false;
+  last_was_dif_ = false;
+  have_last_ = true;
+  last_ = out_[len - 1];   // converted where a DIF or DUP needs it
+  return true;
+}
+
+double OrdinateDecoder::value_at(const char* line, int at, int count) {
+  const double v = static_cast<double>(value_of_digits(line + at + 1, count));
+  return line[at] == '-' ? -v : v;
+}
+
 // Tokens of the current line until it ends, the batch is full, or a DUP
 // owes more values than the batch still holds.
 void OrdinateDecoder::decode_tokens() {
   const char* p = cur_;
   const char* const end = line_end_;
+  if (abscissa_pending_ && !check_pending_ && out_len_ == 0 && take_plain_line(p, end)) {
+    cur_ = end;
+    return;
+  }
   while (p < end && out_len_ < BATCH) {
     if (!check_pending_) {
       p = take_whole_numbers(p, end);

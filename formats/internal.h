@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -222,7 +223,7 @@ class OrdinateDecoder {
   bool next(double& ordinate) {
     if (out_pos_ < out_len_ && produced_ < limit_) {
       ++produced_;
-      ordinate = out_[out_pos_++];
+      ordinate = handed_out(out_[out_pos_++]);
       return true;
     }
     return next_slow(ordinate);
@@ -255,9 +256,34 @@ class OrdinateDecoder {
   static constexpr int BATCH = 128;
 
   bool next_slow(double& ordinate);
+  // The values of a plain PAC line are converted only when handed out
+  // (skip passes most of them over): until then an entry of the batch is a
+  // signalling NaN, which no decoded value or sum of them ever is, naming
+  // where the value's sign and digits lie in the copy of its line.
+  static constexpr uint64_t DEFERRED_TAG = 0x7FF4000000000000ULL;
+  static constexpr uint64_t DEFERRED_MASK = 0xFFFC000000000000ULL;
+  static double deferred(int copy, int at, int count) {
+    const uint64_t bits = DEFERRED_TAG | static_cast<uint64_t>(copy) << 16 | static_cast<uint64_t>(at) << 8 |
+                          static_cast<uint64_t>(count);
+    double entry;
+    std::memcpy(&entry, &bits, sizeof entry);
+    return entry;
+  }
+  double handed_out(double entry) const {
+    uint64_t bits;
+    std::memcpy(&bits, &entry, sizeof bits);
+    if ((bits & DEFERRED_MASK) != DEFERRED_TAG) return entry;
+    return value_at(plain_lines_[bits >> 16 & 1], static_cast<int>(bits >> 8 & 0xFF), static_cast<int>(bits & 0xFF));
+  }
+  static double value_at(const char* line, int at, int count);
   bool fill();         // decodes the next batch; false at the end of the table
   void decode_tokens();
   const char* take_whole_numbers(const char* p, const char* end);
+  // Copies of lines for take_plain_line, used in turn: a line it refuses
+  // leaves the copy of the last plain line, which last_ may name, whole.
+  alignas(16) char plain_lines_[2][80] = {};
+  int plain_copy_ = 0;             // the copy holding the last plain line
+  bool take_plain_line(const char* line, const char* end);
   bool start_line();
   void take_absolute(double value);
   void take_difference(double value);
@@ -287,7 +313,7 @@ class OrdinateDecoder {
   bool line_in_dif_ = false;       // the last value of this line was a difference
   bool last_was_dif_ = false;
   bool have_last_ = false;
-  double last_ = 0.0;
+  double last_ = 0.0;              // the previous ordinate (an entry of the batch: see handed_out)
   double last_difference_ = 0.0;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "formats_fixture.h"
@@ -134,6 +135,102 @@ TEST_F(DxReader, WholeNumbersOfEveryLengthAndEveryEnding) {
   // read as positive would show).
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(sink.values[i], expected[i] <= 1e-5 ? 1e-5 : expected[i]) << i;
+}
+
+// Plain PAC lines ("1000+9876-12+5") are taken whole and their values
+// converted only when used; around them lie the lines they must not be
+// taken for (longer than 64 bytes, a value of nine digits or more, blanks,
+// SQZ, DIF with its check value) and the forms that use the previous line's
+// last value: a DUP or a DIF as a line's first value. Every ordinate, read
+// all or thinned (skip), is the one the same table gives written apart
+// (blanks), a form read the general way only.
+TEST_F(DxReader, PlainPacLinesAmongTheOtherForms) {
+  std::mt19937 dice(1903);
+  const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(dice); };
+  const auto signed_text = [](long long v) { return (v < 0 ? "-" : "+") + std::to_string(std::llabs(v)); };
+  // The first digit of a compressed value as its letter (SQZ "@A".."I",
+  // "a".."i"; DIF "%J".."R", "j".."r"), then its other digits.
+  const auto compressed = [](long long v, const char* positive, const char* negative) {
+    const std::string digits = std::to_string(std::llabs(v));
+    const int first = digits[0] - '0';
+    const char letter = v < 0 ? negative[first - 1] : first == 0 ? positive[0] : positive[first];
+    return std::string(1, letter) + digits.substr(1);
+  };
+  std::string table, apart;
+  std::vector<double> expected;
+  long long last = 0;
+  bool after_dif = false;
+  for (int line = 0; line < 400; ++line) {
+    // 0 plain, 1 longer than 64 bytes, 2 a nine-digit value, 3 blanks,
+    // 4 SQZ and DIF, 5 a DUP first, 6 a DIF first, 7 the check value and PAC
+    const int kind = after_dif ? (uniform(0, 1) != 0 ? 4 : 7) : line == 0 ? 0 : uniform(0, 6);
+    const std::string abscissa = std::to_string(4000 - line);
+    std::string text = (kind == 0 && uniform(0, 9) == 0 ? "+" : "") + abscissa;
+    std::string plain = abscissa;
+    std::vector<long long> values;
+    if (after_dif) text += compressed(last, "@ABCDEFGHI", "abcdefghi");   // counted once
+    after_dif = false;
+    if (kind == 4) {
+      long long v = last;
+      if (text.size() == abscissa.size()) {
+        v = uniform(-999, 999);
+        text += compressed(v, "@ABCDEFGHI", "abcdefghi");
+        values.push_back(v);
+      }
+      for (int k = uniform(1, 6); k > 0; --k) {
+        const long long d = uniform(-300, 300);
+        text += d == 0 ? "%" : compressed(d, "%JKLMNOPQR", "jklmnopqr");
+        v += d;
+        values.push_back(v);
+      }
+      after_dif = true;
+    } else {
+      if (kind == 5) {   // the last value of the line before, twice more
+        text += "U";
+        values.push_back(last);
+        values.push_back(last);
+      } else if (kind == 6) {   // added to that value
+        const long long d = uniform(1, 9);
+        text += std::string(1, static_cast<char>('J' + d - 1));
+        values.push_back(last + d);
+      }
+      const int count = kind == 1 ? 12 : uniform(1, 8);
+      for (int k = 0; k < count; ++k) {
+        long long v = uniform(-99999, 99999);
+        if (kind == 2 && k == count / 2) v = 123456789LL * uniform(1, 9);
+        if (uniform(0, 20) == 0) v = 0;
+        values.push_back(v);
+        text += kind == 3 ? " " + std::to_string(v) : signed_text(v);
+      }
+    }
+    for (long long v : values) {
+      expected.push_back(static_cast<double>(v));
+      plain += " " + std::to_string(v);
+    }
+    if (!values.empty()) last = values.back();
+    table += text + "\r\n";
+    apart += plain + "\r\n";
+  }
+  const int n = static_cast<int>(expected.size());
+  struct Collect : OrdinateSink {
+    std::vector<double> values;
+    void begin(double, double, int64_t) override {}
+    void take(double, double value) override { values.push_back(value); }
+  };
+  write_file("MIXED.DX", scaled_table(n, table, 2e9, -2e9).bytes());
+  write_file("APART.DX", scaled_table(n, apart, 2e9, -2e9).bytes());
+  Collect all;
+  OrdinateScale scale{};
+  ASSERT_EQ(read_spectrum_ordinates("MIXED.DX", all, scale), 0);
+  ASSERT_EQ(all.values.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(all.values[i], expected[i] <= 1e-5 ? 1e-5 : expected[i]) << "ordinate " << i;
+  for (const int window : {4400, 3990, 3700}) {
+    ASSERT_EQ(read_dx_file(window, 200, 0, "APART.DX", slot()), 0);
+    const std::vector<uint16_t> thinned = samples();
+    ASSERT_EQ(read_dx_file(window, 200, 0, "MIXED.DX", slot()), 0);
+    EXPECT_EQ(samples(), thinned) << "window from " << window;
+  }
 }
 
 TEST_F(DxReader, TitleFromTheFirstLine) {
