@@ -41,8 +41,9 @@ class DosFile {
   int handle_;
 };
 
-// Reads a DOS handle through a local buffer: the JCAMP-DX reader walks
-// every byte of files of 100 KiB and more, on every zoom.
+// Reads a DOS handle in place in the handle's buffer: the JCAMP-DX reader
+// walks every byte of files of 100 KiB and more, on every zoom. While it
+// reads, nothing else may call on the handle.
 class ByteReader {
  public:
   explicit ByteReader(int handle) : handle_(handle) {}
@@ -78,9 +79,9 @@ class ByteReader {
   void end_line_after_cr();
   int64_t consumed_before_ = 0;
   int handle_;
-  // Big enough for the files of a directory search to be read in one go,
-  // with few lines crossing its end.
-  uint8_t buffer_[16384];
+  // The bytes of the handle's own buffer being read (dos_read_view: no
+  // copy), valid until the next call on the handle, which only refill makes.
+  const uint8_t* buffer_ = nullptr;
   int len_ = 0;
   int pos_ = 0;
   bool ended_ = false;

@@ -32,7 +32,7 @@ void DosFile::close() {
 
 bool ByteReader::refill() {
   if (ended_) return false;
-  int got = dos_read(handle_, buffer_, sizeof buffer_);
+  const int got = dos_read_view(handle_, &buffer_, 1u << 30);
   if (got <= 0) {
     ended_ = true;
     len_ = pos_ = 0;

@@ -777,29 +777,50 @@ TEST_F(DxReader, CarriageReturnLinesReadLikeLineFeedLines) {
   EXPECT_STREQ(text, "Test");
 }
 
-// Lines run across the reader's buffer wherever the file puts them: every
-// line end style, with a header shifted byte by byte over the length of
-// the longest line, so that ends (and a carriage return split from its
-// line feed) fall on every buffer edge.
+// Lines run across the reader's buffer (the handle's 64 KiB) wherever the
+// file puts them: every line end style, with a header shifted byte by
+// byte, so that around the first buffer edge, among short lines, every end
+// (and a carriage return split from its line feed) falls on the edge; a
+// line of 150 KB crosses the next edges whole.
 TEST_F(DxReader, LinesAcrossTheReadBufferDecodeLikeShortOnes) {
-  const int n = 240;
+  const int n = 600;
   std::vector<double> ordinates;
   for (int i = 0; i < n; ++i) ordinates.push_back((i * 37) % 250 + 1);
-  const std::vector<uint16_t> expected = expected_samples(ordinates, 255);
+  struct Collect : OrdinateSink {
+    std::vector<double> values;
+    void begin(double, double, int64_t) override {}
+    void take(double, double value) override { values.push_back(value); }
+  };
+  std::string compact;
+  for (int i = 0; i < n; i += 3) {
+    compact += std::to_string(1000 + n - 1 - i);
+    for (int j = i; j < i + 3 && j < n; ++j) compact += " " + std::to_string(static_cast<int>(ordinates[j]));
+    compact += "\r\n";
+  }
+  write_file("COMPACT.DX", scaled_table(n, compact).bytes());
+  ASSERT_EQ(read_dx_file(4400, 200, 0, "COMPACT.DX", slot()), 0);
+  const std::vector<uint16_t> expected = samples();
   for (const char* end : {"\n", "\r", "\r\n"}) {
     std::string table;
     for (int i = 0; i < n; i += 3) {
+      const int line = i / 3;
+      // 67 lines of about 970 bytes, short ones, one of 150 KB, short ones
+      const int blanks = line < 67 ? 320 : line == 120 ? 50000 : 1 + line % 3;
       table += std::to_string(1000 + n - 1 - i);
       for (int j = i; j < i + 3 && j < n; ++j)
-        table += std::string(1 + (i * 13 + j) % 300, ' ') + std::to_string(static_cast<int>(ordinates[j]));
+        table += std::string(static_cast<size_t>(blanks), ' ') + std::to_string(static_cast<int>(ordinates[j]));
       table += end;
     }
-    for (int shift = 0; shift < 1000; ++shift) {
+    for (int shift = 0; shift < 64; ++shift) {
       DxText t = scaled_table(n, table);
-      t.labels.push_back("##$PAD= " + std::string(shift, 'x'));
+      t.labels.push_back("##$PAD= " + std::string(static_cast<size_t>(shift), 'x'));
       write_file("EDGES.DX", t.bytes());
       ASSERT_EQ(read_dx_file(4400, 200, 0, "EDGES.DX", slot()), 0) << shift;
       ASSERT_EQ(samples(), expected) << "shift " << shift << ", line end " << static_cast<int>(end[0]);
+      Collect all;
+      OrdinateScale scale{};
+      ASSERT_EQ(read_spectrum_ordinates("EDGES.DX", all, scale), 0);
+      ASSERT_EQ(all.values, ordinates) << "shift " << shift << ", line end " << static_cast<int>(end[0]);
     }
   }
 }
