@@ -94,6 +94,8 @@ void draw_curve(int slot, int mode) {
   // The polyline joins points 0 .. points-2: the last thinned point is left
   // unjoined, as it always has been (the arithmetic relies on the curve
   // ending there).
+  int joined[2 * MAX_SAMPLES];
+  int n_joined = 0;
   for (int i = 1; i < points - 1; ++i) {
     const float w = s.x_high - i * d;
     const float column = i <= kb ? plot_area.left_x + (U - w) * axis_map.scale_high + P
@@ -101,8 +103,14 @@ void draw_curve(int slot, int mode) {
     x = to_int(column);
     y = row_of(stride * i);
     confine(x, y);
-    line_to(x, y);
+    joined[2 * n_joined] = x;
+    joined[2 * n_joined + 1] = y;
+    if (++n_joined == MAX_SAMPLES) {   // a slot filled otherwise than by a loader
+      lines_to(n_joined, joined);
+      n_joined = 0;
+    }
   }
+  lines_to(n_joined, joined);
 }
 
 }  // namespace

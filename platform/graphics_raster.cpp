@@ -177,21 +177,11 @@ void add_polygon(Pixels& set, int n_points, const int* xy, int fill) {
   }
   add_outline(set, n_points, xy, state.colour);
 }
-// Copy mode, a thin line whose ends lie inside the clip, and so all of it
-// (the curves of the plot, solid or dotted): the pixels add_line visits and
-// its pattern keeps, written straight into the frame; phase as add_line
-// leaves it. False, drawing nothing, for any other line.
-bool thin_line_inside(int x1, int y1, int x2, int y2, int colour, int& phase, bool skip_first) {
-  if (state.thickness == THICK_WIDTH) return false;
-  x1 = clamp16(x1) + state.view.left;
-  y1 = clamp16(y1) + state.view.top;
-  x2 = clamp16(x2) + state.view.left;
-  y2 = clamp16(y2) + state.view.top;
-  const ClipRect clip = current_clip();
-  const auto inside = [&](int x, int y) {
-    return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
-  };
-  if (!inside(x1, y1) || !inside(x2, y2)) return false;
+// The pixels add_line visits from (x1, y1) to (x2, y2), screen
+// coordinates inside the clip, and its pattern keeps, written straight
+// into the frame in copy mode; phase as add_line leaves it. Whether any
+// pixel was drawn.
+bool thin_segment(int x1, int y1, int x2, int y2, int colour, int& phase, bool skip_first) {
   const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   const int row_step = sy * SCREEN_WIDTH;
@@ -238,7 +228,25 @@ bool thin_line_inside(int x1, int y1, int x2, int y2, int colour, int& phase, bo
     }
   }
   phase = (phase + (skip_first ? 0 : 1) + std::max(dx, dy)) & 15;
-  if (drew != 0) ++draw_generation;
+  return drew != 0;
+}
+
+bool inside_clip(const ClipRect& clip, int x, int y) {
+  return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+}
+
+// Copy mode, a thin line whose ends lie inside the clip, and so all of it
+// (the curves of the plot, solid or dotted), by thin_segment. False,
+// drawing nothing, for any other line.
+bool thin_line_inside(int x1, int y1, int x2, int y2, int colour, int& phase, bool skip_first) {
+  if (state.thickness == THICK_WIDTH) return false;
+  x1 = clamp16(x1) + state.view.left;
+  y1 = clamp16(y1) + state.view.top;
+  x2 = clamp16(x2) + state.view.left;
+  y2 = clamp16(y2) + state.view.top;
+  const ClipRect clip = current_clip();
+  if (!inside_clip(clip, x1, y1) || !inside_clip(clip, x2, y2)) return false;
+  if (thin_segment(x1, y1, x2, y2, colour, phase, skip_first)) ++draw_generation;
   return true;
 }
 
@@ -289,6 +297,36 @@ void line_to(int x, int y) {
   state.pen_x = x;
   state.pen_y = y;
   state.chain_open = true;
+}
+
+void lines_to(int n_points, const int* xy_pairs) {
+  int i = 0;
+  if (straight_to_screen() && state.thickness != THICK_WIDTH && n_points > 0) {
+    // A curve inside the plot: the clip worked out once, each part drawn
+    // as line_to draws it.
+    const ClipRect clip = current_clip();
+    const int left = state.view.left, top = state.view.top;
+    bool continuing = state.chain_open;
+    int phase = continuing ? state.chain_phase : 0;
+    int x1 = clamp16(state.pen_x) + left, y1 = clamp16(state.pen_y) + top;
+    bool drew = false;
+    for (; i < n_points; ++i) {
+      const int x2 = clamp16(xy_pairs[2 * i]) + left, y2 = clamp16(xy_pairs[2 * i + 1]) + top;
+      if (!inside_clip(clip, x1, y1) || !inside_clip(clip, x2, y2)) break;   // the rest as line_to
+      drew |= thin_segment(x1, y1, x2, y2, state.colour, phase, continuing);
+      continuing = true;
+      x1 = x2;
+      y1 = y2;
+      state.pen_x = xy_pairs[2 * i];
+      state.pen_y = xy_pairs[2 * i + 1];
+    }
+    if (i > 0) {
+      state.chain_phase = phase;
+      state.chain_open = true;
+    }
+    if (drew) ++draw_generation;
+  }
+  for (; i < n_points; ++i) line_to(xy_pairs[2 * i], xy_pairs[2 * i + 1]);
 }
 
 void line_rel(int dx, int dy) { line_to(state.pen_x + dx, state.pen_y + dy); }

@@ -112,6 +112,7 @@ int get_x();
 int get_y();
 void line(int x1, int y1, int x2, int y2);
 void line_to(int x, int y);
+void lines_to(int n_points, const int* xy_pairs);   // line_to through each point in turn
 void line_rel(int dx, int dy);
 void rectangle(int left, int top, int right, int bottom);
 void bar(int left, int top, int right, int bottom);            // filled, no outline

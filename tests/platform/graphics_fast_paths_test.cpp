@@ -181,6 +181,20 @@ TEST_F(FastPaths, LinesAndPolylinesAlongRowsAndColumnsMatchTheGenericPath) {
       line_to(x, y);
     }
   });
+  // A curve given at once: mostly inside the screen, now and then leaving
+  // it or the viewport (the parts after that go the way line_to goes).
+  expect_same("lines_to", [](Dice& r) {
+    move_to(r.coordinate(640), r.coordinate(480));
+    if (r.uniform(0, 3) == 0) line_to(r.coordinate(640), r.coordinate(480));
+    int xy[2 * 40];
+    const int n = r.uniform(0, 40);
+    for (int k = 0; k < n; ++k) {
+      xy[2 * k] = r.uniform(0, 20) == 0 ? r.coordinate(640) : r.uniform(0, 639);
+      xy[2 * k + 1] = r.uniform(0, 20) == 0 ? r.coordinate(480) : r.uniform(0, 479);
+    }
+    lines_to(n, xy);
+    if (r.uniform(0, 1) == 0) line_to(r.coordinate(640), r.coordinate(480));
+  });
 }
 
 // Slanted lines go straight into the frame in copy mode: every direction
@@ -206,6 +220,8 @@ TEST_F(FastPaths, SlantedCopyLinesOfEveryDirectionMatchTheGenericPath) {
         line_to(320, 240);
         line_to(e.x, e.y);
         line(e.x, e.y, 320, 240);
+        const int back[] = {e.x, e.y, 317, 239};
+        lines_to(2, back);
       };
       const Drawing generic = draw_with(false, setup, shape, 1);
       const Drawing fast = draw_with(true, setup, shape, 1);
