@@ -204,7 +204,7 @@ bool OrdinateDecoder::next_slow(double& ordinate) {
     if (!fill()) return false;
     if (produced_ < limit_) {
       ++produced_;
-      ordinate = handed_out(out_[out_pos_++]);
+      ordinate = entry(out_pos_++);
       return true;
     }
   }
@@ -212,6 +212,7 @@ bool OrdinateDecoder::next_slow(double& ordinate) {
 
 bool OrdinateDecoder::fill() {
   out_pos_ = out_len_ = 0;
+  plain_batch_ = false;
   while (out_len_ == 0) {
     if (repeats_left_ > 0) {
       expand_repeats();
@@ -417,23 +418,28 @@ bool OrdinateDecoder::take_plain_line(const char* line, const char* end) {
   const int start = __builtin_ctzll(values);
   if (start == first) return false;                      // an abscissa without digits
   if ((signs & (signs >> 1)) != 0 || (signs >> (n - 1)) != 0) return false;   // a sign alone
-  int len = 0;
+  // Nine digits in a row among the values: one too long for value_of_digits.
+  uint64_t run = digits & (digits >> 1);
+  run &= run >> 2;
+  run &= run >> 4;
+  run &= digits >> 8;
+  if ((run >> start) != 0) return false;
+  int len = 0, at = 0;
   while (values != 0) {
-    const int at = __builtin_ctzll(values);
+    at = __builtin_ctzll(values);
     values &= values - 1;
-    const int next = values != 0 ? __builtin_ctzll(values) : n;
-    const int count = next - at - 1;
-    if (count > 8) return false;   // out_ holds nothing yet: the general way reads the line
-    out_[len++] = deferred(copy, at, count);
+    starts_[len++] = static_cast<uint8_t>(at);
   }
+  starts_[len] = static_cast<uint8_t>(n);
   plain_copy_ = copy;
+  plain_batch_ = true;
   out_len_ = len;
   abscissa_pending_ = false;
   line_has_values_ = true;
   line_in_dif_ = false;
   last_was_dif_ = false;
   have_last_ = true;
-  last_ = out_[len - 1];   // converted where a DIF or DUP needs it
+  last_ = deferred(copy, at, n - at - 1);   // converted where a DIF or DUP needs it
   return true;
 }
 

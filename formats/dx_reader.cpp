@@ -119,6 +119,9 @@ void check_x_units(const char* value, DxHeader& h) {
 }
 
 void apply_label(const char* line, DxHeader& h) {
+  // Every label below opens with "##" and one of these letters; the other
+  // lines of a header (comments, other labels) are passed over at once.
+  if (line[0] != '#' || line[1] != '#' || std::strchr("DXYFLNM", line[2]) == nullptr || line[2] == '\0') return;
   const char* value = label_value(line);
   if (has_label(line, "##DATA TYPE") || has_label(line, "##DATATYPE")) check_data_type(value, h);
   if (has_label(line, "##XUNITS")) check_x_units(value, h);

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/formats.h"
 
 namespace formats_detail {
@@ -68,8 +72,43 @@ class ByteReader {
   // False at the end of the file when no byte was left.
   bool read_whole_line(std::string& out, size_t max_bytes);
   // The same line, in place in the buffer where it lies wholly there (valid
-  // until the next read from this reader), else copied into spill.
-  bool read_line_view(const char*& data, size_t& size, std::string& spill, size_t max_bytes);
+  // until the next read from this reader), else copied into spill. Inline:
+  // a table line is read this way, a few dozen bytes at a time.
+  bool read_line_view(const char*& data, size_t& size, std::string& spill, size_t max_bytes) {
+    if (pos_ == len_ && !refill()) return false;
+    const uint8_t* start = buffer_ + pos_;
+    const uint8_t* stop = buffer_ + len_;
+    const uint8_t* feed = first_line_end(start, stop);
+    // A line running past the buffer, or a carriage return at its very end
+    // (looking for the line feed after it refills the buffer): copied.
+    if (feed == stop || (*feed == '\r' && feed + 1 == stop)) {
+      if (!read_whole_line(spill, max_bytes)) return false;
+      data = spill.data();
+      size = spill.size();
+      return true;
+    }
+    data = reinterpret_cast<const char*>(start);
+    size = std::min(static_cast<size_t>(feed - start), max_bytes);
+    pos_ = static_cast<int>(feed - buffer_) + 1;
+    if (*feed == '\r' && buffer_[pos_] == '\n') ++pos_;
+    return true;
+  }
+  // The first line feed or carriage return in [p, stop), or stop. Table
+  // lines are short, so a call to memchr for each of the two costs more
+  // than the bytes: sixteen are compared at once where the machine can.
+  static const uint8_t* first_line_end(const uint8_t* p, const uint8_t* stop) {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; stop - p >= 16; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+      if (ends != 0) return p + __builtin_ctz(static_cast<unsigned>(ends));
+    }
+#endif
+    while (p < stop && *p != '\n' && *p != '\r') ++p;
+    return p;
+  }
   bool at_end() { return peek() < 0; }
   // Bytes taken from the file so far: the file position of the next byte.
   int64_t position() const { return consumed_before_ - (len_ - pos_); }
@@ -224,7 +263,7 @@ class OrdinateDecoder {
   bool next(double& ordinate) {
     if (out_pos_ < out_len_ && produced_ < limit_) {
       ++produced_;
-      ordinate = handed_out(out_[out_pos_++]);
+      ordinate = entry(out_pos_++);
       return true;
     }
     return next_slow(ordinate);
@@ -258,9 +297,15 @@ class OrdinateDecoder {
 
   bool next_slow(double& ordinate);
   // The values of a plain PAC line are converted only when handed out
-  // (skip passes most of them over): until then an entry of the batch is a
-  // signalling NaN, which no decoded value or sum of them ever is, naming
-  // where the value's sign and digits lie in the copy of its line.
+  // (skip passes most of them over): the batch then holds where each value
+  // starts in the copy of its line (plain_batch_, starts_), not the values.
+  double entry(int i) const {
+    if (!plain_batch_) return out_[i];
+    return value_at(plain_lines_[plain_copy_], starts_[i], starts_[i + 1] - starts_[i] - 1);
+  }
+  // last_ after a plain line is a signalling NaN, which no decoded value or
+  // sum of them ever is, naming where the value lies in the copy of its
+  // line; handed_out gives the value.
   static constexpr uint64_t DEFERRED_TAG = 0x7FF4000000000000ULL;
   static constexpr uint64_t DEFERRED_MASK = 0xFFFC000000000000ULL;
   static double deferred(int copy, int at, int count) {
@@ -284,6 +329,8 @@ class OrdinateDecoder {
   // leaves the copy of the last plain line, which last_ may name, whole.
   alignas(16) char plain_lines_[2][80] = {};
   int plain_copy_ = 0;             // the copy holding the last plain line
+  bool plain_batch_ = false;       // the batch is that line's values
+  uint8_t starts_[40] = {};        // where they start, then the line's length
   bool take_plain_line(const char* line, const char* end);
   bool start_line();
   void take_absolute(double value);

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <string>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "formats/internal.h"
 #include "ui/ui.h"
 
@@ -44,26 +40,6 @@ bool ByteReader::refill() {
   return true;
 }
 
-namespace {
-
-// The first line feed or carriage return in [p, stop), or stop. Table
-// lines are short, so a call to memchr for each of the two costs more
-// than the bytes: sixteen are compared at once where the machine can.
-const uint8_t* first_line_end(const uint8_t* p, const uint8_t* stop) {
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; stop - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-    if (ends != 0) return p + __builtin_ctz(static_cast<unsigned>(ends));
-  }
-#endif
-  while (p < stop && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
-
-}  // namespace
 
 // A line ends at a line feed, at a carriage return alone (old Macintosh
 // files), or at the pair CR LF, which counts as one end.
@@ -121,26 +97,6 @@ bool ByteReader::read_whole_line(std::string& out, size_t max_bytes) {
   }
 }
 
-bool ByteReader::read_line_view(const char*& data, size_t& size, std::string& spill,
-                                size_t max_bytes) {
-  if (pos_ == len_ && !refill()) return false;
-  const uint8_t* start = buffer_ + pos_;
-  const uint8_t* stop = buffer_ + len_;
-  const uint8_t* feed = first_line_end(start, stop);
-  // A line running past the buffer, or a carriage return at its very end
-  // (looking for the line feed after it refills the buffer): copied.
-  if (feed == stop || (*feed == '\r' && feed + 1 == stop)) {
-    if (!read_whole_line(spill, max_bytes)) return false;
-    data = spill.data();
-    size = spill.size();
-    return true;
-  }
-  data = reinterpret_cast<const char*>(start);
-  size = std::min(static_cast<size_t>(feed - start), max_bytes);
-  pos_ = static_cast<int>(feed - buffer_) + 1;
-  if (*feed == '\r' && buffer_[pos_] == '\n') ++pos_;
-  return true;
-}
 
 void set_source_path(int slot_index, const char* path) {
   if (slot_index < 0 || slot_index >= MAX_SLOTS || source_path[slot_index] == nullptr) return;
