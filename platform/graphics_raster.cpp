@@ -187,17 +187,18 @@ bool thin_segment(int x1, int y1, int x2, int y2, int colour, int& phase, bool s
   const int row_step = sy * SCREEN_WIDTH;
   const auto value = static_cast<uint8_t>(colour);
   uint8_t* pixel = frame + y1 * SCREEN_WIDTH + x1;
-  // The pattern turned so that its top bit is the pixel at the phase;
-  // turned one bit further at every pixel.
+  // The pattern turned so that its top bit is the pixel at the phase, in
+  // both halves of a 32-bit word, turned one bit further at every pixel.
   phase &= 15;
   const unsigned pattern = state.pattern & 0xFFFFu;
-  unsigned turning = ((pattern << phase) | (pattern >> (16 - phase))) & 0xFFFFu;
-  unsigned drew = 0;
+  const unsigned first = ((pattern << phase) | (pattern >> (16 - phase))) & 0xFFFFu;
+  uint32_t turning = first << 16 | first;
+  const int pixels = std::max(dx, dy) + (skip_first ? 0 : 1);
+  // Some pixel is drawn where one of the pattern bits the line takes is on.
+  const bool drew = pixels >= 16 ? first != 0 : pixels > 0 && (first >> (16 - pixels)) != 0;
   const auto put = [&] {
-    const unsigned on = turning >> 15;
-    if (on) *pixel = value;
-    drew |= on;
-    turning = ((turning << 1) | on) & 0xFFFFu;
+    if (turning & 0x80000000u) *pixel = value;
+    turning = (turning << 1) | (turning >> 31);
   };
   if (!skip_first) put();
   // add_line's steps (error dx - dy, doubled, against -dy for x and dx for
@@ -227,8 +228,8 @@ bool thin_segment(int x1, int y1, int x2, int y2, int colour, int& phase, bool s
       put();
     }
   }
-  phase = (phase + (skip_first ? 0 : 1) + std::max(dx, dy)) & 15;
-  return drew != 0;
+  phase = (phase + pixels) & 15;
+  return drew;
 }
 
 bool inside_clip(const ClipRect& clip, int x, int y) {

@@ -208,7 +208,7 @@ TEST_F(FastPaths, SlantedCopyLinesOfEveryDirectionMatchTheGenericPath) {
     for (int dx = -21; dx <= 21; ++dx) ends.push_back({320 + dx, 240 + dy});
   for (const End corner : {End{0, 0}, End{639, 0}, End{0, 479}, End{639, 479}, End{639, 241}, End{1, 479}})
     ends.push_back(corner);
-  for (const unsigned pattern : {0xA5C3u, 0xFFFFu}) {
+  for (const unsigned pattern : {0xA5C3u, 0xFFFFu, 0x0180u}) {
     const DrawingState setup = [pattern] {
       set_write_mode(COPY_PUT);
       set_colour(LIGHTRED);
