@@ -24,6 +24,43 @@ TEST_F(FileUtils, ReadTextLineKeepsPrintableBytesAndStopsAtLineFeedOrMax) {
   dos_close(h);
 }
 
+// Lines of every length, control bytes among them, over several of the
+// handle's 64 KiB buffers: each line, and the file position after it, as
+// the rules give them byte by byte (kept up to max, a line cut at max
+// goes on in the next call).
+TEST_F(FileUtils, ReadTextLineAcrossTheHandleBufferEndsLikeByteByByte) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200000; ++i) {
+    const int length = (i * 7919) % 300;
+    for (int k = 0; k < length; ++k) bytes += static_cast<char>(k % 37 == 5 ? '\r' : k % 53 == 7 ? 1 : 'A' + (i + k) % 26);
+    bytes += '\n';
+  }
+  bytes += "NO LINE FEED AT THE END";
+  write("L.TXT", bytes);
+  const int h = dos_open("C:\\L.TXT", DOS_READ);
+  ASSERT_GE(h, 0);
+  size_t at = 0;
+  for (int call = 0; at < bytes.size() || call == 0; ++call) {
+    std::string expected;
+    while (at < bytes.size() && static_cast<int>(expected.size()) < 80) {
+      const unsigned char c = static_cast<unsigned char>(bytes[at++]);
+      if (c == '\n') break;
+      if (c >= 0x20 && c <= 0x7E) expected += static_cast<char>(c);
+    }
+    char buffer[100];
+    const int kept = read_text_line(h, buffer, 80);
+    ASSERT_EQ(kept, expected.empty() ? -1 : static_cast<int>(expected.size())) << "call " << call;
+    ASSERT_EQ(std::string(buffer), expected) << "call " << call;
+    ASSERT_EQ(dos_tell(h), static_cast<int32_t>(at)) << "call " << call;
+  }
+  char rest[100];
+  EXPECT_EQ(read_text_line(h, rest, 80), -1);   // the end of the file
+  size_t after_400 = 0;
+  for (int n = 0; n < 400; ++n) after_400 = bytes.find('\n', after_400) + 1;
+  EXPECT_EQ(offset_after_lines(h, 400), static_cast<int32_t>(after_400));
+  dos_close(h);
+}
+
 TEST_F(FileUtils, ReadNumberLineAndOffsetAfterLines) {
   write("N.TXT", "4000.5 cm\nxyz\n\n12\n");
   const int h = dos_open("C:\\N.TXT", DOS_READ);
