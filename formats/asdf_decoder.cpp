@@ -220,6 +220,8 @@ bool OrdinateDecoder::fill() {
       decode_tokens();
     } else if (!start_line()) {
       return false;
+    } else if (!check_pending_ && take_plain_line(cur_, line_end_)) {   // the commonest line, at once
+      cur_ = line_end_;
     }
   }
   return true;
@@ -376,7 +378,8 @@ const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const
 // digits each, signs and digits only up to the line's end. The line's
 // bytes are sorted into signs and digits sixteen at a time (from a padded
 // copy, so that no read passes its end), which gives every value's place
-// at once; each value is then what take_whole_numbers gives it. False,
+// at once; each value is then what take_whole_numbers gives it. Called as
+// a line starts, with nothing queued and no check value owed. False,
 // taking nothing, for any other line (or one of more than 64 bytes).
 bool OrdinateDecoder::take_plain_line(const char* line, const char* end) {
   constexpr int MOST = 64;
@@ -453,10 +456,6 @@ double OrdinateDecoder::value_at(const char* line, int at, int count) {
 void OrdinateDecoder::decode_tokens() {
   const char* p = cur_;
   const char* const end = line_end_;
-  if (abscissa_pending_ && !check_pending_ && out_len_ == 0 && take_plain_line(p, end)) {
-    cur_ = end;
-    return;
-  }
   while (p < end && out_len_ < BATCH) {
     if (!check_pending_) {
       p = take_whole_numbers(p, end);
