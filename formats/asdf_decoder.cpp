@@ -364,11 +364,7 @@ const char* OrdinateDecoder::take_whole_numbers(const char* p, const char* const
   }
   if (len > out_len_) {
     out_len_ = len;
-    line_has_values_ = true;
-    line_in_dif_ = false;
-    last_was_dif_ = false;
-    have_last_ = true;
-    last_ = value;
+    took_absolutes(value);
   }
   return p;
 }
@@ -438,11 +434,7 @@ bool OrdinateDecoder::take_plain_line(const char* line, const char* end) {
   plain_batch_ = true;
   out_len_ = len;
   abscissa_pending_ = false;
-  line_has_values_ = true;
-  line_in_dif_ = false;
-  last_was_dif_ = false;
-  have_last_ = true;
-  last_ = deferred(copy, at, n - at - 1);   // converted where a DIF or DUP needs it
+  took_absolutes(deferred(copy, at, n - at - 1));   // converted where a DIF or DUP needs it
   return true;
 }
 

@@ -337,6 +337,15 @@ class OrdinateDecoder {
   void take_difference(double value);
   void take_duplicate(double count);
   void expand_repeats();
+  // Absolute values taken, last the last of them: the state take_absolute
+  // leaves after each.
+  void took_absolutes(double last) {
+    line_has_values_ = true;
+    line_in_dif_ = false;
+    last_was_dif_ = false;
+    have_last_ = true;
+    last_ = last;
+  }
   void queue(double value) {
     out_[out_len_++] = value;
     line_has_values_ = true;
