@@ -6,6 +6,7 @@
 // slot filling; the JCAMP-DX ordinate decoder; writing files.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -215,7 +216,16 @@ double wavenumber_of(const Abscissae& axis, int64_t index);
 // How the ordinates of a file become the workspace's ordinate mode.
 enum class Conversion { NONE, TO_ABSORBANCE, TO_TRANSMITTANCE };
 Conversion conversion_for(bool absorbance_file);
-double convert_ordinate(double v, Conversion c);
+// Inline, as to_sample below: both run for every sample of every file a
+// search reads.
+inline double convert_ordinate(double v, Conversion c) {
+  switch (c) {
+    case Conversion::TO_ABSORBANCE: return std::log10(1.0 / v);
+    case Conversion::TO_TRANSMITTANCE: return 1.0 / std::exp(v * ws.LN10);
+    case Conversion::NONE: break;
+  }
+  return v;
+}
 
 // Header minimum and maximum after conversion, ordered, and their span.
 struct SampleScale {
@@ -227,7 +237,13 @@ SampleScale header_scale(double lo, double hi, Conversion c);
 // trunc((v - lo) * 255 / span) as a sample. Values below the scale are
 // stored as 0 (not wrapped round to the top of the plot), values beyond the
 // 16-bit cell as its maximum; a scale of no height gives 0.
-uint16_t to_sample(double v, const SampleScale& scale);
+inline uint16_t to_sample(double v, const SampleScale& scale) {
+  if (!(scale.span > 0.0)) return 0;
+  double s = (v - scale.lo) * 255 / scale.span;
+  if (!(s >= 0.0)) return 0;
+  if (s >= 65535.0) return 65535;
+  return static_cast<uint16_t>(static_cast<int32_t>(s));
+}
 
 // ---------------------------------------------------------------------------
 // Slot filling

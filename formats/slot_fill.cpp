@@ -244,15 +244,6 @@ Conversion conversion_for(bool absorbance_file) {
   return Conversion::NONE;
 }
 
-double convert_ordinate(double v, Conversion c) {
-  switch (c) {
-    case Conversion::TO_ABSORBANCE: return std::log10(1.0 / v);
-    case Conversion::TO_TRANSMITTANCE: return 1.0 / std::exp(v * ws.LN10);
-    case Conversion::NONE: break;
-  }
-  return v;
-}
-
 SampleScale header_scale(double lo, double hi, Conversion c) {
   if (c == Conversion::TO_ABSORBANCE) {
     if (hi < 1e-5) hi = 1e-5;
@@ -266,14 +257,6 @@ SampleScale header_scale(double lo, double hi, Conversion c) {
     hi = t;
   }
   return SampleScale{lo, std::fabs(hi - lo)};
-}
-
-uint16_t to_sample(double v, const SampleScale& scale) {
-  if (!(scale.span > 0.0)) return 0;
-  double s = (v - scale.lo) * 255 / scale.span;
-  if (!(s >= 0.0)) return 0;
-  if (s >= 65535.0) return 65535;
-  return static_cast<uint16_t>(static_cast<int32_t>(s));
 }
 
 void fill_slot(SpectrumSlot& slot, const uint16_t* samples, const WindowPlan& plan) {
