@@ -3,6 +3,7 @@
 // and scaled into a slot.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,51 +38,88 @@ struct SpHeader {
   int32_t data_start;
 };
 
-bool at_end(int handle) { return dos_eof(handle) != 0; }
+// The header's lines, read from the handle's position by read_text_line's
+// rules, but in place in the handle's buffer (dos_read_view) rather than a
+// call per byte; position() is the file position reading byte by byte
+// would have reached. Nothing else reads the handle meanwhile.
+class HeaderLines {
+ public:
+  explicit HeaderLines(int handle) : handle_(handle), start_(dos_tell(handle)) {}
+  int line(char* out, int max) {
+    int kept = 0;
+    while (kept < max) {
+      if (pos_ == len_ && !refill()) break;
+      const uint8_t c = data_[pos_++];
+      if (c == '\n') break;
+      if (c >= 0x20 && c <= 0x7E) out[kept++] = static_cast<char>(c);
+    }
+    out[kept] = '\0';
+    return kept > 0 ? kept : -1;
+  }
+  bool at_end() { return pos_ == len_ && !refill(); }
+  int32_t position() const { return start_ < 0 ? -1 : static_cast<int32_t>(start_ + consumed_ - (len_ - pos_)); }
+
+ private:
+  bool refill() {
+    const int got = dos_read_view(handle_, &data_, 1u << 30);
+    if (got <= 0) return false;
+    len_ = got;
+    pos_ = 0;
+    consumed_ += got;
+    return true;
+  }
+  int handle_;
+  int64_t start_;
+  int64_t consumed_ = 0;
+  const uint8_t* data_ = nullptr;
+  int len_ = 0;
+  int pos_ = 0;
+};
 
 // Reads lines until one is exactly marker; false when the file ends first.
-bool find_marker(int handle, const char* marker) {
+bool find_marker(HeaderLines& in, const char* marker) {
   char line[LINE_SIZE + 1];
   for (;;) {
-    int kept = read_text_line(handle, line, LINE_SIZE);
+    int kept = in.line(line, LINE_SIZE);
     if (kept > 0 && std::strcmp(line, marker) == 0) return true;
-    if (at_end(handle)) return false;
+    if (in.at_end()) return false;
   }
 }
 
-double number_line(int handle) {
-  char line[LINE_SIZE + 1];
-  double value = 0.0;
-  read_number_line(handle, value, line);
-  return value;
+// A line read as read_number_line reads it.
+double number_line(HeaderLines& in) {
+  char line[NUMBER_LINE_SIZE + 1];
+  in.line(line, NUMBER_LINE_SIZE);
+  return std::strtod(line, nullptr);
 }
 
-void skip_lines(int handle, int count) {
+void skip_lines(HeaderLines& in, int count) {
   char line[LINE_SIZE + 1];
-  for (int i = 0; i < count; ++i) read_text_line(handle, line, LINE_SIZE);
+  for (int i = 0; i < count; ++i) in.line(line, LINE_SIZE);
 }
 
 bool read_header(int handle, SpHeader& h) {
-  skip_lines(handle, 9);
-  h.end_x = number_line(handle);                         // line 10
-  if (!find_marker(handle, "#GR")) return false;
-  skip_lines(handle, 1);                                 // GR+1 abscissa unit
+  HeaderLines in(handle);
+  skip_lines(in, 9);
+  h.end_x = number_line(in);                             // line 10
+  if (!find_marker(in, "#GR")) return false;
+  skip_lines(in, 1);                                     // GR+1 abscissa unit
   char unit[LINE_SIZE + 1];
-  read_text_line(handle, unit, LINE_SIZE);               // GR+2
+  in.line(unit, LINE_SIZE);                              // GR+2
   h.absorbance = std::toupper(static_cast<unsigned char>(unit[0])) == 'A';
-  h.factor = number_line(handle);                        // GR+3
-  skip_lines(handle, 1);
-  h.first_x = number_line(handle);                       // GR+5
-  h.increment = number_line(handle);                     // GR+6
-  skip_lines(handle, 2);                                 // GR+7 count, GR+8
-  h.header_max = number_line(handle);                    // GR+9
-  h.header_min = number_line(handle);                    // GR+10
+  h.factor = number_line(in);                            // GR+3
+  skip_lines(in, 1);
+  h.first_x = number_line(in);                           // GR+5
+  h.increment = number_line(in);                         // GR+6
+  skip_lines(in, 2);                                     // GR+7 count, GR+8
+  h.header_max = number_line(in);                        // GR+9
+  h.header_min = number_line(in);                        // GR+10
   if (!h.absorbance) {
     h.header_max /= 100;
     h.header_min /= 100;
   }
-  if (!find_marker(handle, "#DATA")) return false;
-  h.data_start = dos_tell(handle);
+  if (!find_marker(in, "#DATA")) return false;
+  h.data_start = in.position();
   return h.data_start >= 0;
 }
 
