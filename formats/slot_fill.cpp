@@ -40,7 +40,6 @@ bool ByteReader::refill() {
   return true;
 }
 
-
 // A line ends at a line feed, at a carriage return alone (old Macintosh
 // files), or at the pair CR LF, which counts as one end.
 void ByteReader::end_line_after_cr() {
@@ -96,7 +95,6 @@ bool ByteReader::read_whole_line(std::string& out, size_t max_bytes) {
     }
   }
 }
-
 
 void set_source_path(int slot_index, const char* path) {
   if (slot_index < 0 || slot_index >= MAX_SLOTS || source_path[slot_index] == nullptr) return;

@@ -38,74 +38,52 @@ struct SpHeader {
   int32_t data_start;
 };
 
-// The header's lines, read from the handle's position by read_text_line's
-// rules, but in place in the handle's buffer (dos_read_view) rather than a
-// call per byte; position() is the file position reading byte by byte
-// would have reached. Nothing else reads the handle meanwhile.
-class HeaderLines {
- public:
-  explicit HeaderLines(int handle) : handle_(handle), start_(dos_tell(handle)) {}
-  int line(char* out, int max) {
-    int kept = 0;
-    while (kept < max) {
-      if (pos_ == len_ && !refill()) break;
-      const uint8_t c = data_[pos_++];
-      if (c == '\n') break;
-      if (c >= 0x20 && c <= 0x7E) out[kept++] = static_cast<char>(c);
-    }
-    out[kept] = '\0';
-    return kept > 0 ? kept : -1;
+// A header line by read_text_line's rules, read through the byte reader
+// (in place in the handle's buffer) rather than a call per byte.
+int text_line(ByteReader& in, char* out, int max) {
+  int kept = 0;
+  while (kept < max) {
+    const int c = in.next();
+    if (c < 0 || c == '\n') break;
+    if (c >= 0x20 && c <= 0x7E) out[kept++] = static_cast<char>(c);
   }
-  bool at_end() { return pos_ == len_ && !refill(); }
-  int32_t position() const { return start_ < 0 ? -1 : static_cast<int32_t>(start_ + consumed_ - (len_ - pos_)); }
-
- private:
-  bool refill() {
-    const int got = dos_read_view(handle_, &data_, 1u << 30);
-    if (got <= 0) return false;
-    len_ = got;
-    pos_ = 0;
-    consumed_ += got;
-    return true;
-  }
-  int handle_;
-  int64_t start_;
-  int64_t consumed_ = 0;
-  const uint8_t* data_ = nullptr;
-  int len_ = 0;
-  int pos_ = 0;
-};
+  out[kept] = '\0';
+  return kept > 0 ? kept : -1;
+}
 
 // Reads lines until one is exactly marker; false when the file ends first.
-bool find_marker(HeaderLines& in, const char* marker) {
+bool find_marker(ByteReader& in, const char* marker) {
   char line[LINE_SIZE + 1];
   for (;;) {
-    int kept = in.line(line, LINE_SIZE);
+    int kept = text_line(in, line, LINE_SIZE);
     if (kept > 0 && std::strcmp(line, marker) == 0) return true;
     if (in.at_end()) return false;
   }
 }
 
 // A line read as read_number_line reads it.
-double number_line(HeaderLines& in) {
+double number_line(ByteReader& in) {
   char line[NUMBER_LINE_SIZE + 1];
-  in.line(line, NUMBER_LINE_SIZE);
+  text_line(in, line, NUMBER_LINE_SIZE);
   return std::strtod(line, nullptr);
 }
 
-void skip_lines(HeaderLines& in, int count) {
+void skip_lines(ByteReader& in, int count) {
   char line[LINE_SIZE + 1];
-  for (int i = 0; i < count; ++i) in.line(line, LINE_SIZE);
+  for (int i = 0; i < count; ++i) text_line(in, line, LINE_SIZE);
 }
 
+// From the handle's position; nothing else reads the handle meanwhile.
 bool read_header(int handle, SpHeader& h) {
-  HeaderLines in(handle);
+  const int32_t start = dos_tell(handle);
+  if (start < 0) return false;
+  ByteReader in(handle);
   skip_lines(in, 9);
   h.end_x = number_line(in);                             // line 10
   if (!find_marker(in, "#GR")) return false;
   skip_lines(in, 1);                                     // GR+1 abscissa unit
   char unit[LINE_SIZE + 1];
-  in.line(unit, LINE_SIZE);                              // GR+2
+  text_line(in, unit, LINE_SIZE);                        // GR+2
   h.absorbance = std::toupper(static_cast<unsigned char>(unit[0])) == 'A';
   h.factor = number_line(in);                            // GR+3
   skip_lines(in, 1);
@@ -119,8 +97,11 @@ bool read_header(int handle, SpHeader& h) {
     h.header_min /= 100;
   }
   if (!find_marker(in, "#DATA")) return false;
-  h.data_start = in.position();
-  return h.data_start >= 0;
+  // Where reading byte by byte would have left the handle.
+  const int64_t data_start = start + in.position();
+  if (data_start > INT32_MAX) return false;
+  h.data_start = static_cast<int32_t>(data_start);
+  return true;
 }
 
 int32_t little_endian_32(const uint8_t* p) {
