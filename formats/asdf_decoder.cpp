@@ -252,6 +252,18 @@ bool OrdinateDecoder::start_line() {
   return true;
 }
 
+// The first n lanes (1 to 8, each a digit 0..9) of a little-endian word
+// as one number: moved to the top lanes, zeros below them as leading
+// zeros, and the eight lanes joined in three multiplications. What
+// follows the digits (a borrow from a lower byte) is shifted out.
+inline uint32_t joined_lanes(uint64_t lanes, int n) {
+  uint64_t v = lanes << (8 * (8 - n));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  return static_cast<uint32_t>(v);
+}
+
 // The number of digits that open the eight bytes at p, when fewer than
 // eight, with their value in whole; 8 otherwise (whole then unset). The
 // bytes are taken as one little-endian word: each lane less '0' is a digit
@@ -269,13 +281,7 @@ inline int leading_digits_of_eight(const char* p, uint64_t& whole) {
     whole = 0;
     return 0;
   }
-  // The n digits moved to the top lanes, zeros below them as leading
-  // zeros, and the eight lanes joined in three multiplications.
-  uint64_t v = lanes << (8 * (8 - n));
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
-  whole = static_cast<uint32_t>(v);
+  whole = joined_lanes(lanes, n);
   return n;
 #else
   (void)p;
@@ -284,19 +290,12 @@ inline int leading_digits_of_eight(const char* p, uint64_t& whole) {
 #endif
 }
 
-// The value of the n digits (1 to 8) at q, with 8 bytes readable there:
-// the digits moved to the top lanes of a little-endian word, zeros below
-// them as leading zeros, and the lanes joined in three multiplications.
-// What follows the digits (a borrow from a lower byte) is shifted out.
+// The value of the n digits (1 to 8) at q, with 8 bytes readable there.
 inline uint32_t value_of_digits(const char* q, int n) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint64_t word;
   std::memcpy(&word, q, 8);
-  uint64_t v = (word - 0x3030303030303030ULL) << (8 * (8 - n));
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
-  return static_cast<uint32_t>(v);
+  return joined_lanes(word - 0x3030303030303030ULL, n);
 #else
   uint32_t v = 0;
   for (int i = 0; i < n; ++i) v = v * 10 + static_cast<uint32_t>(q[i] - '0');
