@@ -311,9 +311,10 @@ void lines_to(int n_points, const int* xy_pairs) {
     int phase = continuing ? state.chain_phase : 0;
     int x1 = clamp16(state.pen_x) + left, y1 = clamp16(state.pen_y) + top;
     bool drew = false;
-    for (; i < n_points; ++i) {
+    // Each part starts where the one before it ended, inside the clip.
+    for (const bool from_inside = inside_clip(clip, x1, y1); from_inside && i < n_points; ++i) {
       const int x2 = clamp16(xy_pairs[2 * i]) + left, y2 = clamp16(xy_pairs[2 * i + 1]) + top;
-      if (!inside_clip(clip, x1, y1) || !inside_clip(clip, x2, y2)) break;   // the rest as line_to
+      if (!inside_clip(clip, x2, y2)) break;   // the rest as line_to
       drew |= thin_segment(x1, y1, x2, y2, state.colour, phase, continuing);
       continuing = true;
       x1 = x2;
